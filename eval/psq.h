@@ -1,0 +1,12 @@
+// Piece-square tables, packed opening * 65536 + endgame, White's view.
+#pragma once
+
+#include "board/types.h"
+
+extern PackedScore psq_table[16][64];
+
+void init_psq_tables();
+
+constexpr PackedScore pack_score(int opening, int endgame) { return PackedScore(uint32_t(opening) * 65536u + uint32_t(endgame)); }
+constexpr int endgame_of(PackedScore p) { return int16_t(uint16_t(uint32_t(p) & 0xffff)); }
+constexpr int opening_of(PackedScore p) { return (p - endgame_of(p)) / 65536; }

@@ -1,0 +1,55 @@
+// Transposition table (buckets of four 16-byte entries, two bounds each) and
+// the small PV table of exact results.
+#pragma once
+
+#include <cstdint>
+
+struct TransEntry {
+    uint32_t key_high;
+    uint8_t flags;
+    uint8_t age;
+    uint8_t upper_depth;
+    uint8_t lower_depth;
+    uint16_t move;
+    int16_t lower_score;
+    int16_t upper_score;
+    uint16_t unused;
+};
+static_assert(sizeof(TransEntry) == 16);
+
+struct PvEntry {
+    uint64_t key;
+    int32_t score;
+    uint16_t move;
+    uint8_t depth;
+    uint8_t age;
+};
+static_assert(sizeof(PvEntry) == 16);
+
+constexpr uint8_t TT_LOWER = 1;
+constexpr uint8_t TT_UPPER = 2;
+constexpr uint8_t TT_UPPER_CUT = 4;
+constexpr uint8_t TT_LOWER_ALL = 8;
+constexpr uint8_t TT_EXACT = 16;
+
+constexpr int BUCKET_SIZE = 4;
+constexpr uint64_t ENTRIES_PER_MB = 65536;
+constexpr uint32_t PV_TABLE_ENTRIES = 65536;
+
+extern TransEntry* trans_table;
+extern uint64_t tt_entries;
+extern uint64_t tt_mask;
+extern uint8_t tt_age;
+extern PvEntry pv_table[PV_TABLE_ENTRIES];
+
+inline TransEntry* tt_bucket(uint64_t key) { return trans_table + (uint32_t(key) & tt_mask); }
+inline PvEntry* pv_bucket(uint64_t key) { return pv_table + (uint32_t(key) & 0xfffc); }
+
+void set_hash_size(uint64_t mb);
+void tt_clear();
+void tt_age_advance();
+void tt_store_lower(uint64_t key, int move, int depth, int score);
+void tt_store_upper(uint64_t key, int depth, int score);
+void tt_store_cut_upper(int depth, int score);
+void tt_store_all_lower(int move, int depth, int score);
+void tt_store_exact(int move, int depth, int score);

@@ -1,0 +1,41 @@
+// Search-control state shared by the go command, the driver, the reports and
+// the input poll. Times are microseconds.
+#pragma once
+
+#include <csetjmp>
+#include <cstdint>
+
+#include "board/types.h"
+
+constexpr int64_t TIME_UNSET = 0x0FFFFFFFFFFFFFFFLL;
+
+// Limits set by "go".
+extern int max_depth;
+extern int64_t hard_limit, soft_limit, early_limit, late_limit;
+extern float time_ratio;
+extern int64_t increment;
+extern bool search_unlimited;
+extern bool pondering;
+extern bool extension_used;
+extern bool report_cpuload;
+extern int64_t last_report_time;
+
+// The driver's state.
+extern bool searching;
+extern std::jmp_buf abort_point;
+extern int64_t search_start, limit_start, cpu_mark;
+extern Move best_move, ponder_move;
+extern int best_score, best_depth, previous_score, previous_search_depth;
+extern bool instant_allowed, easy_move, score_dropped, fail_high_seen;
+
+// Options and game state kept by the command loop.
+extern bool option_ponder;
+extern int ponderhit_mode;
+extern uint32_t cpu_count;
+extern bool new_game_pending;
+
+// Checks the limits and serves waiting input; d = plies of the iteration just
+// finished, 0 from make-move.
+void poll(int d);
+// Leaves a running search at once (never returns then); idle: does nothing.
+void abort_search();

@@ -1,0 +1,82 @@
+// Fuzzes the engine's protocol front end: arbitrary bytes arrive on standard
+// input exactly as a GUI's lines would and go through the engine's own line
+// reader and dispatcher. Searches are cut to two plies and the table kept
+// small so that each input runs in milliseconds.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <csetjmp>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "search/tt.h"
+#include "uci/commands.h"
+#include "uci/control.h"
+#include "uci/input.h"
+#include "uci/startup.h"
+
+// "quit" and the end of a search that waits for input leave through exit();
+// the link wraps exit so that such an input returns to the fuzzer instead.
+static std::jmp_buf input_done;
+static bool inside_input = false;
+
+extern "C" [[noreturn]] void __real_exit(int status);
+extern "C" [[noreturn]] void __wrap_exit(int status) {
+    if (inside_input) std::longjmp(input_done, 1);
+    __real_exit(status);
+}
+
+static int feed_fd = -1;  // write end of the pipe that is the engine's standard input
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    int fds[2];
+    if (pipe(fds) != 0) std::abort();
+    fcntl(fds[1], F_SETPIPE_SZ, 1 << 20);
+    dup2(fds[0], 0);
+    feed_fd = fds[1];
+    int null_fd = open("/dev/null", O_WRONLY);
+    dup2(null_fd, 1);
+    init_engine();
+    set_hash_size(4);
+    new_game();
+    return 0;
+}
+
+static void write_all(const char* data, size_t size) {
+    while (size > 0) {
+        ssize_t n = write(feed_fd, data, size);
+        if (n <= 0) std::abort();
+        data += n;
+        size -= size_t(n);
+    }
+}
+
+// Keeps searches and tables tiny: "go" lines get a two-ply limit appended,
+// and Hash values above 16 MB are not passed on.
+static bool rewrite(char* line) {
+    if (!std::strncmp(line, "go", 2)) std::strcat(line, " depth 2");
+    const char* hash = std::strstr(line, "name Hash value ");
+    return !(hash && std::strtol(hash + 16, nullptr, 10) > 16);
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size > 900000) return 0;  // the pipe holds the whole input and the closing quit
+    static char line[LINE_BUFFER_SIZE + 16];
+    write_all(reinterpret_cast<const char*>(data), size);
+    write_all("\nquit\n", 6);
+    inside_input = true;
+    if (!setjmp(input_done)) {
+        for (;;) {
+            if (!read_line(line, LINE_BUFFER_SIZE)) break;
+            if (rewrite(line)) dispatch_command(line);
+        }
+    }
+    inside_input = false;
+    // An input may end in the middle of a search or of its own lines.
+    while (input_pending()) read_line(line, LINE_BUFFER_SIZE);
+    searching = false;
+    new_game();
+    return 0;
+}

@@ -1,5 +1,8 @@
 #include "board/position.h"
 
+#include <algorithm>
+#include <cstring>
+
 Board board;
 PositionInfo ply_stack[PLY_STACK_SIZE];
 PositionInfo* pos = ply_stack;
@@ -15,4 +18,12 @@ uint16_t history[16][64];
 void reset_history() {
     for (auto& row : history)
         for (auto& h : row) h = 2048;
+}
+
+void rebase_ply_stack() {
+    const int keep = std::min(int(pos->fifty_count), int(pos - ply_stack));
+    std::memmove(ply_stack, pos - keep, (keep + 1) * sizeof(PositionInfo));
+    pos = ply_stack + keep;
+    rep_count = -1;
+    for (int i = 0; i <= keep; ++i) rep_keys[++rep_count] = ply_stack[i].hash_key;
 }

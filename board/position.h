@@ -62,6 +62,12 @@ extern uint64_t nodes_white;
 extern uint64_t nodes_black;
 extern uint64_t nodes_null;
 
+// Keeps only the records since the last irreversible move (the current
+// fifty-move count, at most) at the bottom of the ply stack, the current one
+// last, and rebuilds the repetition list from them. Nothing older can repeat,
+// so a game of any length leaves room for the search line.
+void rebase_ply_stack();
+
 extern uint16_t history[16][64];
 void reset_history();  // every entry 2048
 

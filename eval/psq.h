@@ -7,6 +7,10 @@ extern PackedScore psq_table[16][64];
 
 void init_psq_tables();
 
-constexpr PackedScore pack_score(int opening, int endgame) { return PackedScore(uint32_t(opening) * 65536u + uint32_t(endgame)); }
+// Built in unsigned arithmetic, which wraps where a signed product of a large
+// half could overflow; the word is the same.
+constexpr PackedScore pack_score(int opening, int endgame) {
+    return PackedScore(uint32_t(opening) * 65536u + uint32_t(endgame));
+}
 constexpr int endgame_of(PackedScore p) { return int16_t(uint16_t(uint32_t(p) & 0xffff)); }
 constexpr int opening_of(PackedScore p) { return (p - endgame_of(p)) / 65536; }

@@ -45,6 +45,11 @@ extern PvEntry pv_table[PV_TABLE_ENTRIES];
 inline TransEntry* tt_bucket(uint64_t key) { return trans_table + (uint32_t(key) & tt_mask); }
 inline PvEntry* pv_bucket(uint64_t key) { return pv_table + (uint32_t(key) & 0xfffc); }
 
+// Entries of a table of mb megabytes: the largest power of two not above
+// mb, times ENTRIES_PER_MB; 64 bits wide, as 16384 MB is 2^30 entries.
+uint64_t tt_entries_for(uint64_t mb);
+// Allocates a zeroed table of that size (keeping the old one, cleared, if
+// the memory cannot be had) and clears the PV table and the age.
 void set_hash_size(uint64_t mb);
 void tt_clear();
 void tt_age_advance();

@@ -1,0 +1,128 @@
+#include "eval/evaluate.h"
+
+#include <cstring>
+
+#include "board/position.h"
+#include "eval/attack_maps.h"
+#include "eval/endgame.h"
+#include "eval/material.h"
+#include "eval/passed.h"
+#include "eval/pawn_ending.h"
+#include "eval/pieces.h"
+
+int16_t move_gain[MOVE_GAIN_SIZE];
+EvalCacheEntry eval_cache[EVAL_CACHE_SIZE];
+
+void clear_eval_cache() { std::memset(eval_cache, 0, sizeof eval_cache); }
+void clear_move_gain() { std::memset(move_gain, 0, sizeof move_gain); }
+
+namespace {
+
+template <Color C> constexpr int from_white(int score) { return C == White ? score : -score; }
+
+bool cache_matches(const EvalCacheEntry& e, uint64_t key) {
+    return (e.score_and_key >> 16) == ((key >> 16) & 0xffff) && e.key_high == uint32_t(key >> 32);
+}
+
+// Keeps the largest recent positional gain of a quiet move for the side that
+// made it; a smaller gain lets the entry decay by one.
+template <Color C> void update_move_gain(Move move) {
+    if (move == 0) return;  // the null move, or a set-up without a parent
+    const PositionInfo* prev = pos - 1;
+    if (prev->lazy_margin != 0 || pos->captured != 0) return;
+    // C is to move, so the other side made the move.
+    int g = C == Black ? pos->positional_score - prev->positional_score
+                       : prev->positional_score - pos->positional_score;
+    int16_t& e = gain_of(board.squares[move_to(move)], move);
+    if (g > e) e = int16_t(std::min(g, 32767));  // the table holds 16 bits
+    else if (g < e) --e;
+}
+
+template <Color C> void take_cached_score(const EvalCacheEntry& e, int material) {
+    pos->lazy_margin = 0;
+    compute_attack_maps();
+    pos->eval_score = int16_t(uint16_t(e.score_and_key));
+    pos->positional_score = from_white<C>(pos->eval_score) - material;
+}
+
+// A lone minor with its pawns on one file may be a fortress draw, which an
+// estimate from the parent cannot see.
+bool lone_minor_may_draw(uint8_t flags, PawnEntry* entry) {
+    if (!(flags & (MAT_WHITE_LONE_MINOR | MAT_BLACK_LONE_MINOR))) return false;
+    make_pawn_entry_current(entry);
+    return ((flags & MAT_WHITE_LONE_MINOR) && entry->white_pawn_files <= 1) ||
+           ((flags & MAT_BLACK_LONE_MINOR) && entry->black_pawn_files <= 1);
+}
+
+// Estimates the score from the parent's positional score and the
+// piece-square change of the move; stops when it is far outside the window.
+template <Color C> bool early_exit(int32_t lo, int32_t hi, Move move, int material, PawnEntry* entry) {
+    uint8_t flags = pos->eval_flags;
+    // Set-up evaluates record 0, which has no parent (and uses the widest window).
+    if (pos == ply_stack || (flags & MAT_KBNK) || lone_minor_may_draw(flags, entry)) return false;
+    const PositionInfo* prev = pos - 1;
+    Square to = move_to(move), from = move_from(move);
+    int piece = board.squares[to];
+    PackedScore d = psq_table[piece][to] - psq_table[piece][from];
+    if (pos->captured) d -= psq_table[pos->captured][to];
+    int positional = prev->positional_score + blend_phase(d, phase_of(pos->material_index)) / 32;
+    int s = from_white<C>(positional + material);
+    // Wide enough not to overflow for any window.
+    int64_t margin = 16 * int64_t(prev->lazy_margin);
+    if (s <= -int64_t(lo) + margin && s >= -int64_t(hi) - margin) return false;
+    pos->lazy_margin = uint8_t(prev->lazy_margin + 1);
+    pos->eval_score = s;
+    pos->positional_score = positional;
+    compute_attack_maps();
+    return true;
+}
+
+// The whole evaluation, White's view.
+int full_score(const MaterialInfo& mat, PawnEntry* entry) {
+    make_pawn_entry_current(entry);
+    PackedScore w = pos->psq_score + entry->pawn_score;
+    w += evaluate_pieces(entry);
+    w += evaluate_passed_pawns(entry);
+    uint8_t flags = pos->eval_flags;
+    int o = scaled_score(mat.value, blend_phase(w, phase_of(pos->material_index)), mat.scale);
+    o = apply_draw_factors(o, entry->white_draw_factor, entry->black_draw_factor);
+    if (flags & MAT_KBNK) o = kbnk_corner(o);
+    o = fifty_move_scale(o, pos->fifty_count);
+    if (flags & (MAT_WHITE_LONE_MINOR | MAT_BLACK_LONE_MINOR)) o = lone_minor_draws(o);
+    return o;
+}
+
+template <Color C> void evaluate_side(int32_t lo, int32_t hi, Move move) {
+    PawnEntry* entry = pawn_entry_slot(pos->pawn_key);
+    __builtin_prefetch(entry);
+    MaterialInfo mat = material_lookup();
+    EvalCacheEntry& cached = eval_cache_slot(pos->hash_key);
+    if (cache_matches(cached, pos->hash_key)) {
+        take_cached_score<C>(cached, mat.value);
+        update_move_gain<C>(move);
+        return;
+    }
+    if (phase_of(pos->material_index) == 0) {
+        evaluate_pawn_ending<C>(mat.value, mat.scale, entry);
+        // The pawn-ending evaluator sets only eval_score; the children's
+        // estimate and gain upkeep need the record's positional score too.
+        pos->positional_score = from_white<C>(pos->eval_score) - mat.value;
+        pos->lazy_margin = 0;
+        return;
+    }
+    if (early_exit<C>(lo, hi, move, mat.value, entry)) return;
+    int o = full_score(mat, entry);
+    pos->eval_score = from_white<C>(o);
+    pos->positional_score = o - mat.value;
+    pos->lazy_margin = 0;
+    cached.score_and_key = uint32_t(pos->hash_key & 0xffff0000u) | uint16_t(pos->eval_score);
+    cached.key_high = uint32_t(pos->hash_key >> 32);
+    update_move_gain<C>(move);
+}
+
+}  // namespace
+
+void evaluate(int32_t lo, int32_t hi, Move move) {
+    if (board.side_to_move == White) evaluate_side<White>(lo, hi, move);
+    else evaluate_side<Black>(lo, hi, move);
+}

@@ -1,0 +1,339 @@
+#include "eval/pieces.h"
+
+#include <array>
+
+#include "board/attacks.h"
+#include "eval/attack_maps.h"
+#include "eval/masks.h"
+#include "eval/psq.h"
+
+namespace {
+
+// Pin and discovery values by the man standing alone between a slider and
+// the enemy king, indexed by its code seen from the slider's side (own men
+// 1..7, enemy men 9..15).
+constexpr PackedScore O24 = pack_score(2, 4), O35 = pack_score(3, 5), E25 = pack_score(2, 5);
+constexpr PackedScore PIN_QUEEN_DIAG[16] = {0, pack_score(1, 2), O24, O24, 0, 0, O24, 0,
+                                            0, 0, E25, 0, 0, 0, E25, 0};
+constexpr PackedScore PIN_QUEEN_LINE[16] = {0, 0, O24, O24, O24, O24, 0, 0,
+                                            0, 0, E25, 0, E25, E25, 0, 0};
+constexpr PackedScore PIN_ROOK[16] = {0, 0, O35, O35, O35, O35, 0, 0,
+                                      0, E25, E25, 0, E25, E25, 0, pack_score(10, 20)};
+constexpr PackedScore PIN_BISHOP[16] = {0, O35, O35, O35, 0, 0, O35, 0,
+                                        0, E25, E25, 0, 0, 0, pack_score(15, 25), pack_score(10, 20)};
+
+constexpr int KING_ATTACK_FACTOR[9] = {0, 1, 4, 9, 16, 25, 36, 49, 50};
+
+// For a bishop on the first square, enemy pawns on the second and third squares shut it in.
+struct TrapPawns {
+    Square bishop, pawn, second_pawn;
+};
+constexpr TrapPawns TRAP_PAWN[] = {
+    {48, 41, 50}, {55, 46, 53}, {40, 33, 42}, {47, 38, 45}, {8, 17, 10},  {15, 22, 13},
+    {16, 25, 18}, {23, 30, 21}, {1, 10, 3},   {6, 13, 4},   {57, 50, 59}, {62, 53, 60},
+};
+struct TrapSquares {
+    Bitboard first, second;
+};
+constexpr std::array<TrapSquares, 64> make_trap_squares() {
+    std::array<TrapSquares, 64> t{};
+    for (const TrapPawns& p : TRAP_PAWN) t[p.bishop] = {bit(p.pawn), bit(p.second_pawn)};
+    return t;
+}
+constexpr std::array<TrapSquares, 64> trap_squares = make_trap_squares();
+
+// Squares where a rook is shut in by its own king, by the king's square (White's side).
+constexpr Bitboard rook_trap_squares(Square king) {
+    return king == 1 ? bit(0) | bit(8)
+         : king == 2 ? bit(0) | bit(1) | bit(8) | bit(9)
+         : king == 5 ? bit(6) | bit(7) | bit(14) | bit(15)
+         : king == 6 ? bit(7) | bit(15)
+                     : 0;
+}
+
+struct KingAttack {
+    int count;
+    int weight;
+};
+
+// What one colour's pieces leave behind for the king and threat steps.
+struct SideState {
+    Bitboard attacks;
+    Bitboard checkers;  // own men attacking the enemy king
+    Bitboard blockers;  // men alone between an own slider and the enemy king
+    KingAttack king_attack;
+    int threats;  // enemy pieces under attack
+};
+
+// The board as one colour's pieces see it.
+struct View {
+    Bitboard own_men, own_pawns, enemy_men, enemy_pawns;
+    Bitboard enemy_pawn_attacks;
+    Bitboard undefended;  // enemy men no enemy pawn defends
+    Bitboard own_zone, enemy_zone;
+    Bitboard minor_area;  // mobility area of knights and bishops
+    Bitboard enemy_king_bishop, enemy_king_rook;  // slider attacks from the enemy king's square
+    Square own_king, enemy_king;
+};
+
+template <Color C> View make_view(Bitboard enemy_pawn_attacks) {
+    constexpr Color T = Them<C>;
+    View v;
+    v.own_men = men<C>(), v.own_pawns = pieces<C>(PAWN);
+    v.enemy_men = men<T>(), v.enemy_pawns = pieces<T>(PAWN);
+    v.enemy_pawn_attacks = enemy_pawn_attacks;
+    v.undefended = v.enemy_men & ~enemy_pawn_attacks;
+    v.own_king = king_square<C>(), v.enemy_king = king_square<T>();
+    v.own_zone = king_attacks[v.own_king], v.enemy_zone = king_attacks[v.enemy_king];
+    v.minor_area = (~v.own_men & ~enemy_pawn_attacks) | (v.enemy_men & ~v.enemy_pawns);
+    v.enemy_king_bishop = bishop_attacks(v.enemy_king);
+    v.enemy_king_rook = rook_attacks(v.enemy_king);
+    return v;
+}
+
+template <Color C> uint8_t* pinner_table() { return C == White ? white_pinner : black_pinner; }
+
+// The single man between slider s and the enemy king on their common line,
+// if there is one: its pin or discovery value.
+template <Color C> PackedScore pin(Square s, Bitboard between, const PackedScore* column, SideState& st) {
+    if (!between) return 0;
+    const Square b = lsb(between);
+    st.blockers |= bit(b);
+    pinner_table<C>()[b] = uint8_t(s);
+    const int code = board.squares[b];
+    return column[C == White ? code : code ^ BLACK_OFFSET];
+}
+
+// Checker, or pin along the line shared with the enemy king.
+template <Color C> PackedScore check_or_pin(Square s, Bitboard attacks, Bitboard diagonal, Bitboard straight,
+                                            const PackedScore* diag_column, const PackedScore* line_column,
+                                            const View& v, SideState& st) {
+    if (attacks & bit(v.enemy_king)) {
+        st.checkers |= bit(s);
+        return 0;
+    }
+    if (diag_column && (bishop_rays[s] & bit(v.enemy_king)))
+        return pin<C>(s, diagonal & v.enemy_king_bishop, diag_column, st);
+    if (line_column && (rook_rays[s] & bit(v.enemy_king)))
+        return pin<C>(s, straight & v.enemy_king_rook, line_column, st);
+    return 0;
+}
+
+void king_attacker(SideState& st, int weight) {
+    ++st.king_attack.count;
+    st.king_attack.weight += weight;
+}
+
+// Enemy pawns or king on relative rank n or beyond.
+template <Color C> bool enemy_from_rank(const View& v, int n) {
+    return (v.enemy_pawns | bit(v.enemy_king)) & ranks_from<C>(C == White ? n : 7 - n);
+}
+
+template <Color C> bool outpost(Square s, const View& v) {
+    return (bit(s) & outpost_zone<C>()) && !(adjacent_ahead[C][s] & v.enemy_pawns);
+}
+template <Color C> bool pawn_defended(Square s, const View& v) { return pawn_attacks<Them<C>>(s) & v.own_pawns; }
+
+template <Color C> PackedScore queen_terms(Square q, const View& v, SideState& st) {
+    const Bitboard diagonal = bishop_attacks(q), straight = rook_attacks(q), att = diagonal | straight;
+    st.attacks |= att;
+    PackedScore s = check_or_pin<C>(q, att, diagonal, straight, PIN_QUEEN_DIAG, PIN_QUEEN_LINE, v, st);
+    if (att & v.enemy_zone) king_attacker(st, 40);
+    s += popcount(att & ~v.own_men & ~v.enemy_pawn_attacks) * pack_score(2, 2);
+    if (att & v.own_zone) s += pack_score(5, 2);
+    if (att & v.undefended) s += pack_score(4, 4);
+    if (bit(q) & v.enemy_pawn_attacks) s += pack_score(-8, -12);
+    if (relative_rank<C>(q) == 6 && enemy_from_rank<C>(v, 6)) {
+        const bool rook_behind = straight & pieces<C>(ROOK) & rank_bb(rank_of(q));
+        s += relative_rank<C>(v.enemy_king) == 7 && rook_behind ? pack_score(15, 40) : pack_score(5, 25);
+    }
+    return s;
+}
+
+template <Color C> PackedScore rook_file_terms(Square t, const View& v) {
+    constexpr Color T = Them<C>;
+    const Bitboard ahead = forward_file[C][t];
+    if (ahead & v.own_pawns) return 0;
+    PackedScore s;
+    if (const Bitboard pawns = ahead & v.enemy_pawns) {
+        const Square p = nearest_to_home<C>(pawns);
+        s = adjacent_ahead[C][p] & v.enemy_pawns ? pack_score(3, 6) : pack_score(8, 11);
+    } else if (const Bitboard minors = ahead & (pieces<T>(KNIGHT) | bishops<T>()) & v.enemy_pawn_attacks) {
+        const Square m = nearest_to_home<C>(minors);
+        s = adjacent_behind[C][m] & v.own_pawns ? pack_score(18, 11) : pack_score(13, 6);
+    } else {
+        s = pack_score(23, 16);
+    }
+    if (ahead & bit(v.enemy_king)) s += pack_score(15, 0);
+    return s;
+}
+
+template <Color C> PackedScore rook_terms(Square t, const View& v, SideState& st) {
+    constexpr Color T = Them<C>;
+    const Bitboard att = rook_attacks(t);
+    st.attacks |= att;
+    PackedScore s = check_or_pin<C>(t, att, 0, att, nullptr, PIN_ROOK, v, st);
+    if (att & v.enemy_zone) king_attacker(st, 25);
+    s += popcount(att & ~v.own_pawns & ~v.enemy_pawn_attacks) * pack_score(2, 3);
+    if (att & v.own_zone) s += pack_score(3, 1);
+    if (att & v.enemy_pawns & v.undefended) s += pack_score(2, 3);
+    if (att & (pieces<T>(KNIGHT) | bishops<T>()) & v.undefended) s += pack_score(4, 5);
+    if (att & pieces<T>(QUEEN)) {
+        s += pack_score(5, 5);
+        ++st.threats;
+    }
+    if (bit(t) & v.enemy_pawn_attacks) s += pack_score(-7, -10);
+    s += rook_file_terms<C>(t, v);
+    if (outpost<C>(t, v) && pawn_defended<C>(t, v))
+        s += rank_attacks_of(t) & (v.enemy_zone | v.undefended) ? pack_score(4, 6) : pack_score(1, 2);
+    const int r = relative_rank<C>(t);
+    const bool king_on_last = relative_rank<C>(v.enemy_king) == 7;
+    if (r == 7 && king_on_last) s += pack_score(5, 10);
+    if (r == 6 && enemy_from_rank<C>(v, 6)) {
+        const bool doubled = att & (pieces<C>(ROOK) | pieces<C>(QUEEN)) & rank_bb(rank_of(t));
+        s += king_on_last && doubled ? pack_score(20, 50) : pack_score(10, 30);
+    }
+    if (r == 5 && enemy_from_rank<C>(v, 5)) s += pack_score(5, 15);
+    return s;
+}
+
+template <Color C> PackedScore bishop_terms(Square b, const PawnEntry* e, const View& v, SideState& st) {
+    constexpr Color T = Them<C>;
+    const Bitboard att = bishop_attacks(b);
+    st.attacks |= att;
+    PackedScore s = check_or_pin<C>(b, att, att, 0, PIN_BISHOP, nullptr, v, st);
+    if (att & v.enemy_zone) king_attacker(st, 15);
+    s += popcount(att & forward_ranks[C][b] & v.minor_area) * pack_score(5, 5);
+    if (att & v.own_zone) s += pack_score(2, 1);
+    if (att & v.enemy_pawns & v.undefended) s += pack_score(3, 4);
+    if (att & pieces<T>(KNIGHT) & v.undefended) s += pack_score(5, 5);
+    if (att & (pieces<T>(ROOK) | pieces<T>(QUEEN))) {
+        s += pack_score(7, 10);
+        ++st.threats;
+    }
+    if (bit(b) & v.enemy_pawn_attacks) s += pack_score(-5, -7);
+
+    // Pawns on the bishop's colour: loose enemy pawns behind it are targets,
+    // pawns of either side on its colour block it.
+    const bool dark = bit(b) & DARK_SQUARES;
+    const Bitboard colour = dark ? DARK_SQUARES : ~DARK_SQUARES;
+    const Bitboard behind = ~(forward_ranks[C][b] | rank_bb(rank_of(b)));
+    const int targets = popcount(v.enemy_pawns & colour & behind & ~v.enemy_pawn_attacks);
+    const int blocking = dark ? dark_weight<C>(e) + dark_weight<T>(e) / 2 : light_weight<C>(e) + light_weight<T>(e) / 2;
+    s += pack_score(0, 2 * targets) - blocking * pack_score(1, 1);
+
+    if (outpost<C>(b, v) && pawn_defended<C>(b, v))
+        s += att & (v.enemy_zone | v.undefended) ? pack_score(4, 6) : pack_score(1, 2);
+    const TrapSquares& trap = trap_squares[b];
+    if (trap.first & v.enemy_pawns) s += trap.second & v.enemy_pawns ? pack_score(-80, -80) : pack_score(-40, -40);
+    return s;
+}
+
+template <Color C> PackedScore knight_terms(Square n, const View& v, SideState& st) {
+    constexpr Color T = Them<C>;
+    const Bitboard att = knight_attacks[n];
+    st.attacks |= att;
+    if (att & bit(v.enemy_king)) st.checkers |= bit(n);
+    if (att & (v.enemy_zone | bit(v.enemy_king))) king_attacker(st, 15);
+    PackedScore s = popcount(att & forward_ranks[C][n] & v.minor_area) * pack_score(6, 8);
+    if (att & (v.own_zone | bit(v.own_king))) s += pack_score(4, 2);
+    if (att & v.enemy_pawns & v.undefended) s += pack_score(3, 4);
+    if (att & bishops<T>() & v.undefended) s += pack_score(5, 5);
+    if (att & (pieces<T>(ROOK) | pieces<T>(QUEEN))) {
+        s += pack_score(7, 10);
+        ++st.threats;
+    }
+    if (bit(n) & v.enemy_pawn_attacks) s += pack_score(-5, -7);
+    if (outpost<C>(n, v)) {
+        if (!pawn_defended<C>(n, v)) s += pack_score(2, 3);
+        else if (!(att & (v.enemy_zone | v.undefended))) s += pack_score(4, 6);
+        else {
+            s += relative_rank<C>(n) == 4 ? pack_score(11, 13) : pack_score(9, 11);
+            if (file_of(n) == 3 || file_of(n) == 4) s += pack_score(3, 3);
+        }
+    }
+    return s;
+}
+
+// Pawn blocks and every piece of colour C, from C's point of view.
+template <Color C> PackedScore side_terms(const PawnEntry* e, const View& v, Bitboard own_pawn_attacks, SideState& st) {
+    constexpr Color T = Them<C>;
+    st.attacks = own_pawn_attacks;
+    st.checkers = v.own_pawns & pawn_attacks<T>(v.enemy_king);
+    st.blockers = 0;
+    st.king_attack = own_pawn_attacks & v.enemy_zone ? KingAttack{1, 0} : KingAttack{0, 0};
+    st.threats = popcount((pieces<T>(KNIGHT) | bishops<T>() | pieces<T>(ROOK) | pieces<T>(QUEEN)) & own_pawn_attacks);
+
+    PackedScore s = popcount(pawn_step<C>(v.own_pawns) & board.occupied) * pack_score(-3, -10);
+    for (Bitboard b = pieces<C>(QUEEN); b;) s += queen_terms<C>(pop_lsb(b), v, st);
+    for (Bitboard b = pieces<C>(ROOK); b;) s += rook_terms<C>(pop_lsb(b), v, st);
+    for (Bitboard b = bishops<C>(); b;) s += bishop_terms<C>(pop_lsb(b), e, v, st);
+    for (Bitboard b = pieces<C>(KNIGHT); b;) s += knight_terms<C>(pop_lsb(b), v, st);
+    return s;
+}
+
+// A rook in the corner behind its own king and pawn.
+template <Color C> PackedScore rook_shut_in(const View& v) {
+    const Bitboard trap = rook_trap_squares(relative_square<C>(v.own_king));
+    if (!trap) return 0;
+    // In colour C's own frame: rook_trap_squares is written for White.
+    const Bitboard rooks = C == White ? pieces<C>(ROOK) : __builtin_bswap64(pieces<C>(ROOK));
+    if (!(rooks & trap)) return 0;
+    const Square rook = relative_square<C>(lsb(rooks & trap));
+    const Bitboard pawns = forward_file[C][rook] & v.own_pawns;
+    if (!pawns) return 0;
+    return pack_score(10 * (relative_rank<C>(nearest_to_home<C>(pawns)) - 6), 0);
+}
+
+// The king shut on its rook file by an enemy rook or queen on the knight file.
+template <Color C> PackedScore corner_file_terms(Square enemy_king) {
+    const Bitboard heavy = pieces<C>(ROOK) | pieces<C>(QUEEN);
+    const int f = file_of(enemy_king);
+    const int knight_file = f == 0 ? 1 : f == 7 ? 6 : -1;
+    if (knight_file < 0 || !(heavy & file_bb(knight_file))) return 0;
+    const Bitboard pawns = pieces<White>(PAWN) | pieces<Black>(PAWN);
+    return pawns & file_bb(knight_file) ? pack_score(0, 5) : pack_score(5, 20);
+}
+
+// Danger to colour C's king from the other side's attack and C's shelter.
+template <Color C> PackedScore king_danger(const PawnEntry* e, const KingAttack& attack) {
+    constexpr Color T = Them<C>;
+    const int count = attack.count < 8 ? attack.count : 8;
+    int opening = attack.weight * KING_ATTACK_FACTOR[count] / 8 + opening_of(shelter<C>(e));
+    if (!pieces<T>(QUEEN)) opening = opening * popcount(pieces<T>(KNIGHT) | bishops<T>() | pieces<T>(ROOK)) / 8;
+    return pack_score(opening, 0);
+}
+
+}  // namespace
+
+PackedScore evaluate_pieces(const PawnEntry* e) {
+    const Bitboard wpa = pawn_attack_set<White>(pieces<White>(PAWN));
+    const Bitboard bpa = pawn_attack_set<Black>(pieces<Black>(PAWN));
+    const View wv = make_view<White>(bpa), bv = make_view<Black>(wpa);
+    SideState w, b;
+    PackedScore s = side_terms<White>(e, wv, wpa, w) - side_terms<Black>(e, bv, bpa, b);
+
+    const Square wk = wv.own_king, bk = bv.own_king;
+    w.attacks |= king_attacks[wk];
+    b.attacks |= king_attacks[bk];
+    if (king_attacks[wk] & bit(bk)) {
+        w.checkers |= bit(wk);
+        b.checkers |= bit(bk);
+    }
+    pos->white_attacks = w.attacks;
+    pos->black_attacks = b.attacks;
+    pos->black_king_checkers = w.checkers;
+    pos->white_king_checkers = b.checkers;
+    pos->black_king_blockers = w.blockers;
+    pos->white_king_blockers = b.blockers;
+
+    if (king_attacks[wk] & wv.enemy_pawns & ~b.attacks) s += pack_score(0, 5);
+    if (king_attacks[bk] & bv.enemy_pawns & ~w.attacks) s -= pack_score(0, 5);
+    s += rook_shut_in<White>(wv) - rook_shut_in<Black>(bv);
+    if (w.threats >= 2) s += pack_score(15, 25);
+    if (b.threats >= 2) s -= pack_score(15, 25);
+    s -= king_danger<White>(e, b.king_attack);
+    s += king_danger<Black>(e, w.king_attack);
+    s += corner_file_terms<White>(bk) - corner_file_terms<Black>(wk);
+    return s;
+}

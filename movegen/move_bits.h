@@ -1,0 +1,39 @@
+// Small helpers shared by the generators: pawn directions, shifts by a signed
+// amount, move-word assembly and the descending insertion sort.
+#pragma once
+
+#include "board/position.h"
+
+// Pawn capture deltas of colour C: toward the a-file and toward the h-file.
+template <Color C> constexpr int CAPTURE_LEFT = C == White ? 7 : -9;
+template <Color C> constexpr int CAPTURE_RIGHT = C == White ? 9 : -7;
+
+// Shift a set by a signed square delta (positive = toward the eighth rank).
+template <int D> constexpr Bitboard shift(Bitboard b) { return D > 0 ? b << D : b >> -D; }
+
+// The rank as colour C sees it, as a set: relative_rank_bb<C>(0) is its first rank.
+template <Color C> constexpr Bitboard relative_rank_bb(int r) { return rank_bb(C == White ? r : 7 - r); }
+
+// A move word with an ordering value (bits 16-31) and optional marker.
+constexpr Move scored_move(Square from, Square to, Move special, uint32_t value, bool marker = false) {
+    return value << 16 | Move(marker) << 15 | special | Move(from) << 6 | Move(to);
+}
+
+// Sorts [begin, end) into decreasing order of the whole words, inserting from
+// the end of the list toward its start.
+inline void sort_descending(Move* begin, Move* end) {
+    const long n = end - begin;
+    for (long i = n - 2; i >= 0; --i) {
+        const Move held = begin[i];
+        long j = i;
+        for (; j + 1 < n && begin[j + 1] > held; ++j) begin[j] = begin[j + 1];
+        begin[j] = held;
+    }
+}
+
+// Castling needs the king and the rook on their home squares; the rights
+// alone are not enough after a set-up with implausible rights.
+template <Color C> inline bool castling_men_home(Square rook_home) {
+    return board.squares[relative_square<C>(4)] == piece_code<C>(KING) &&
+           board.squares[relative_square<C>(rook_home)] == piece_code<C>(ROOK);
+}

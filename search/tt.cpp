@@ -1,0 +1,187 @@
+#include "search/tt.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "board/position.h"
+
+TransEntry* trans_table;
+uint64_t tt_entries;
+uint64_t tt_mask;
+uint8_t tt_age;
+PvEntry pv_table[PV_TABLE_ENTRIES];
+
+namespace {
+
+// A zeroed block straight from the allocator: large blocks come as fresh
+// pages, so neither start-up nor a new game has to touch 128 MB or more.
+bool install_table(uint64_t entries) {
+    void* block = std::calloc(entries, sizeof(TransEntry));
+    if (!block) return false;
+    std::free(trans_table);
+    trans_table = static_cast<TransEntry*>(block);
+    tt_entries = entries;
+    tt_mask = entries - BUCKET_SIZE;
+    return true;
+}
+
+// The entry of a bucket to overwrite: the most stale one, and among entries
+// of equal age the shallowest (the earliest on ties). The age difference is
+// taken modulo 256, so an entry of the previous search counts 255.
+inline int replacement_value(int age, int depth) { return ((age - tt_age) & 255) * 256 + 256 - depth; }
+
+inline int deeper_bound(const TransEntry& e) { return e.upper_depth > e.lower_depth ? e.upper_depth : e.lower_depth; }
+
+inline uint32_t key_high_of(uint64_t key) { return uint32_t(key >> 32); }
+
+TransEntry* victim(TransEntry* bucket) {
+    TransEntry* chosen = bucket;
+    int best = -1;
+    for (int i = 0; i < BUCKET_SIZE; ++i) {
+        const int value = replacement_value(bucket[i].age, deeper_bound(bucket[i]));
+        if (value > best) {
+            best = value;
+            chosen = bucket + i;
+        }
+    }
+    return chosen;
+}
+
+inline void write_fresh(TransEntry* e, uint64_t key) {
+    *e = TransEntry{};
+    e->key_high = key_high_of(key);
+    e->age = tt_age;
+}
+
+// Lower-bound stores; AllNode marks the bound as an all node's and only
+// updates bounds of its own kind in place.
+template <bool AllNode>
+void store_lower(uint64_t key, int move, int depth, int score) {
+    TransEntry* bucket = tt_bucket(key);
+    const uint32_t high = key_high_of(key);
+    for (int i = 0; i < BUCKET_SIZE; ++i) {
+        TransEntry& e = bucket[i];
+        if (e.key_high != high || depth < e.lower_depth) continue;
+        const bool own_kind =
+            AllNode ? (e.lower_depth == 0 || (e.flags & TT_LOWER_ALL)) : !(e.flags & TT_EXACT);
+        if (!own_kind) continue;
+        e.lower_depth = uint8_t(depth);
+        e.move = uint16_t(move & 0x7fff);
+        e.lower_score = int16_t(score);
+        e.age = tt_age;
+        e.flags = AllNode ? uint8_t(e.flags | TT_LOWER | TT_LOWER_ALL) : uint8_t((e.flags & ~TT_LOWER_ALL) | TT_LOWER);
+        return;
+    }
+    TransEntry* e = victim(bucket);
+    write_fresh(e, key);
+    e->lower_depth = uint8_t(depth);
+    e->move = uint16_t(move & 0x7fff);
+    e->lower_score = int16_t(score);
+    e->flags = AllNode ? uint8_t(TT_LOWER | TT_LOWER_ALL) : TT_LOWER;
+}
+
+// Upper-bound stores; CutNode marks the bound as a cut node's failure.
+template <bool CutNode>
+void store_upper(uint64_t key, int depth, int score) {
+    TransEntry* bucket = tt_bucket(key);
+    const uint32_t high = key_high_of(key);
+    for (int i = 0; i < BUCKET_SIZE; ++i) {
+        TransEntry& e = bucket[i];
+        if (e.key_high != high || depth < e.upper_depth) continue;
+        const bool own_kind =
+            CutNode ? (e.upper_depth == 0 || (e.flags & TT_UPPER_CUT)) : !(e.flags & TT_EXACT);
+        if (!own_kind) continue;
+        e.upper_depth = uint8_t(depth);
+        e.upper_score = int16_t(score);
+        e.age = tt_age;
+        e.flags = CutNode ? uint8_t(e.flags | TT_UPPER | TT_UPPER_CUT) : uint8_t((e.flags & ~TT_UPPER_CUT) | TT_UPPER);
+        return;
+    }
+    TransEntry* e = victim(bucket);
+    write_fresh(e, key);
+    e->upper_depth = uint8_t(depth);
+    e->upper_score = int16_t(score);
+    e->flags = CutNode ? uint8_t(TT_UPPER | TT_UPPER_CUT) : TT_UPPER;
+}
+
+void store_pv(uint64_t key, int move, int depth, int score) {
+    PvEntry* bucket = pv_bucket(key);
+    PvEntry* chosen = bucket;
+    int best = -1;
+    for (int i = 0; i < BUCKET_SIZE; ++i) {
+        if (bucket[i].key == key) {
+            chosen = bucket + i;
+            break;
+        }
+        const int value = replacement_value(bucket[i].age, bucket[i].depth);
+        if (value > best) {
+            best = value;
+            chosen = bucket + i;
+        }
+    }
+    *chosen = PvEntry{key, score, uint16_t(move & 0x7fff), uint8_t(depth), tt_age};
+}
+
+}  // namespace
+
+uint64_t tt_entries_for(uint64_t mb) {
+    uint64_t p = 1;
+    while (p * 2 <= mb) p *= 2;
+    return p * ENTRIES_PER_MB;
+}
+
+void set_hash_size(uint64_t mb) {
+    tt_age = 0;
+    // A size the machine cannot give falls back to smaller ones, but not
+    // below the table already held: then that one stays, cleared.
+    const uint64_t wanted = tt_entries_for(mb);
+    const uint64_t floor = trans_table ? (tt_entries < wanted ? tt_entries : wanted) : ENTRIES_PER_MB;
+    bool installed = false;
+    for (uint64_t entries = wanted; !installed && entries >= floor; entries /= 2) installed = install_table(entries);
+    if (!installed && trans_table) std::memset(trans_table, 0, tt_entries * sizeof(TransEntry));
+    std::memset(pv_table, 0, sizeof pv_table);
+}
+
+void tt_clear() {
+    // A fresh zeroed block costs nothing up front; without one, clear in place.
+    if (!install_table(tt_entries)) std::memset(trans_table, 0, tt_entries * sizeof(TransEntry));
+    std::memset(pv_table, 0, sizeof pv_table);
+    tt_age = 0;
+}
+
+void tt_age_advance() { tt_age = uint8_t(tt_age + 1); }
+
+void tt_store_lower(uint64_t key, int move, int depth, int score) { store_lower<false>(key, move, depth, score); }
+void tt_store_all_lower(int move, int depth, int score) { store_lower<true>(pos->hash_key, move, depth, score); }
+void tt_store_upper(uint64_t key, int depth, int score) { store_upper<false>(key, depth, score); }
+void tt_store_cut_upper(int depth, int score) { store_upper<true>(pos->hash_key, depth, score); }
+
+void tt_store_exact(int move, int depth, int score) {
+    const uint64_t key = pos->hash_key;
+    store_pv(key, move, depth, score);
+    TransEntry* bucket = tt_bucket(key);
+    const uint32_t high = key_high_of(key);
+    for (int i = 0; i < BUCKET_SIZE; ++i) {
+        TransEntry& e = bucket[i];
+        if (e.key_high != high || depth < deeper_bound(e)) continue;
+        e.upper_depth = e.lower_depth = uint8_t(depth);
+        e.move = uint16_t(move & 0x7fff);
+        e.lower_score = e.upper_score = int16_t(score);
+        e.age = tt_age;
+        e.flags = TT_EXACT;
+        // Shallower duplicates of the key further on are now worthless; the
+        // emptied slot gets a middling replacement value.
+        for (int j = i + 1; j < BUCKET_SIZE; ++j) {
+            if (bucket[j].key_high != high || deeper_bound(bucket[j]) > depth) continue;
+            bucket[j] = TransEntry{};
+            bucket[j].age = uint8_t(tt_age ^ 128);
+        }
+        return;
+    }
+    TransEntry* e = victim(bucket);
+    write_fresh(e, key);
+    e->upper_depth = e->lower_depth = uint8_t(depth);
+    e->move = uint16_t(move & 0x7fff);
+    e->lower_score = e->upper_score = int16_t(score);
+    e->flags = TT_EXACT;
+}

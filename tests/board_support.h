@@ -1,0 +1,119 @@
+// Helpers shared by the board tests: square names, a FEN writer, and a way to
+// set a position up from scratch without losing the game being played.
+#pragma once
+
+#include <cstring>
+#include <initializer_list>
+#include <string>
+
+#include "board/fen.h"
+#include "board/position.h"
+#include "uci/startup.h"
+
+inline void ensure_engine_ready() {
+    static const bool ready = [] {
+        init_engine();
+        return true;
+    }();
+    (void)ready;
+}
+
+inline Square sq(const char* name) { return make_square(name[0] - 'a', name[1] - '1'); }
+
+inline Bitboard squares_bb(std::initializer_list<const char*> names) {
+    Bitboard b = 0;
+    for (const char* name : names) b |= bit(sq(name));
+    return b;
+}
+
+// The move from its coordinate text; the special code comes from the caller.
+inline Move move_of(const char* text, Move special = 0) { return make_move_word(sq(text), sq(text + 2), special); }
+
+inline std::string fen_of_board() {
+    static const char LETTERS[] = ".PNKBBRQ.pnkbbrq";
+    std::string fen;
+    for (int rank = 7; rank >= 0; --rank) {
+        int gap = 0;
+        for (int file = 0; file < 8; ++file) {
+            const int code = board.squares[make_square(file, rank)];
+            if (code == EMPTY) {
+                ++gap;
+                continue;
+            }
+            if (gap) fen += char('0' + gap);
+            gap = 0;
+            fen += LETTERS[code];
+        }
+        if (gap) fen += char('0' + gap);
+        if (rank) fen += '/';
+    }
+    fen += board.side_to_move == White ? " w " : " b ";
+    std::string rights;
+    if (pos->castling & CASTLE_WHITE_SHORT) rights += 'K';
+    if (pos->castling & CASTLE_WHITE_LONG) rights += 'Q';
+    if (pos->castling & CASTLE_BLACK_SHORT) rights += 'k';
+    if (pos->castling & CASTLE_BLACK_LONG) rights += 'q';
+    fen += rights.empty() ? "-" : rights;
+    fen += ' ';
+    if (pos->ep_square) {
+        fen += char('a' + file_of(pos->ep_square));
+        fen += char('1' + rank_of(pos->ep_square));
+    } else {
+        fen += '-';
+    }
+    fen += ' ' + std::to_string(pos->fifty_count) + " 1";
+    return fen;
+}
+
+// Everything a set-up overwrites, so a test can compare the incremental state
+// with a fresh set-up of the same position and then carry on.
+struct SavedGame {
+    Board board;
+    PositionInfo stack[PLY_STACK_SIZE];
+    uint64_t keys[REP_KEYS_SIZE];
+    int count;
+    long current;
+    bool broken;
+};
+
+inline void save_game(SavedGame& saved) {
+    std::memcpy(&saved.board, &board, sizeof board);
+    std::memcpy(saved.stack, ply_stack, sizeof ply_stack);
+    std::memcpy(saved.keys, rep_keys, sizeof rep_keys);
+    saved.count = rep_count;
+    saved.current = pos - ply_stack;
+    saved.broken = position_broken;
+}
+
+inline void restore_game(const SavedGame& saved) {
+    std::memcpy(&board, &saved.board, sizeof board);
+    std::memcpy(ply_stack, saved.stack, sizeof ply_stack);
+    std::memcpy(rep_keys, saved.keys, sizeof rep_keys);
+    rep_count = saved.count;
+    pos = ply_stack + saved.current;
+    position_broken = saved.broken;
+}
+
+// The bytes of the Board that carry data (the padding after it does not).
+constexpr std::size_t BOARD_BYTES = offsetof(Board, black_king_sq) + 1;
+
+struct FreshSetup {
+    Board board;
+    PositionInfo record;
+};
+
+// Sets the current position up again from its FEN text and returns the
+// board and record 0 that result; the game in progress is left as it was.
+inline FreshSetup fresh_setup_of_current() {
+    static SavedGame saved;
+    save_game(saved);
+    const std::string fen = fen_of_board();
+    // Nothing of the old board may leak into the set-up.
+    std::memset(&board, 0xa5, sizeof board);
+    read_fen(fen.c_str());
+    FreshSetup fresh;
+    std::memcpy(&fresh.board, &board, sizeof board);
+    fresh.record = ply_stack[0];
+    restore_game(saved);
+    return fresh;
+}

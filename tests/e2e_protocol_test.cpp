@@ -1,0 +1,331 @@
+// The protocol front end through the real binary over pipes: start-up, the
+// "uci" handshake, options, the end of the process, and bad input of every
+// kind, which must leave the engine answering.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <regex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine_process.h"
+
+namespace {
+
+const std::vector<std::string> OPTION_LINES = {
+    "option name Hash type spin default 128 min 4 max 16384",
+    "option name Ponder type check default false",
+    "option name Move on Ponderhit type combo var Never var Sometimes var Always default Sometimes",
+};
+
+// A started engine whose banner has been read.
+struct Engine : EngineProcess {
+    std::vector<std::string> banner;
+    Engine() {
+        if (!start()) {
+            ADD_FAILURE() << "cannot start " << VELDOR_BINARY;
+            return;
+        }
+        std::string line;
+        for (int i = 0; i < 3 && read_line(line); i++) banner.push_back(line);
+    }
+};
+
+// The lines printed in reply to one input line, up to the "readyok" of an
+// "isready" sent after it.
+std::vector<std::string> reply_to(Engine& engine, const std::string& line) {
+    engine.send(line);
+    return sync_engine(engine);
+}
+
+bool has_prefix(const std::string& text, const std::string& prefix) { return text.rfind(prefix, 0) == 0; }
+
+// Virtual memory size of the engine in kB (the transposition table is a
+// large part of it).
+long virtual_kb(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string key;
+    long value = -1;
+    while (status >> key) {
+        if (key == "VmSize:") {
+            status >> value;
+            break;
+        }
+        status.ignore(1 << 20, '\n');
+    }
+    return value;
+}
+
+TEST(Handshake, BannerThenUciReplyWordForWord) {
+    Engine engine;
+    ASSERT_EQ(engine.banner.size(), 3u);
+    EXPECT_EQ(engine.banner[0], "Veldor 0.09");
+    EXPECT_TRUE(std::regex_match(engine.banner[1],
+                                 std::regex("(Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec) [ 123][0-9] "
+                                            "[0-9]{4} [0-2][0-9]:[0-5][0-9]:[0-5][0-9]")))
+        << engine.banner[1];
+    EXPECT_FALSE(engine.banner[2].empty());
+
+    engine.send("uci");
+    std::vector<std::string> reply = engine.read_until("uciok");
+    ASSERT_EQ(reply.size(), 10u);
+    EXPECT_EQ(reply[0], "id name Veldor 0.09");
+    EXPECT_TRUE(has_prefix(reply[1], "id author ")) << reply[1];
+    for (int i = 2; i < 6; i++) EXPECT_TRUE(has_prefix(reply[i], "id ")) << reply[i];
+    EXPECT_EQ(std::vector<std::string>(reply.begin() + 6, reply.begin() + 9), OPTION_LINES);
+    EXPECT_EQ(reply[9], "uciok");
+    EXPECT_TRUE(reply_to(engine, "").empty());
+}
+
+// Lines that name no command exactly are ignored without a word.
+TEST(Handshake, NearMissesGetNoReply) {
+    Engine engine;
+    for (const char* line : {"uci ", "Uci", " uci", "UCI", "ucix", "isready ", " isready", "readyok", "Quit", "quit ",
+                             " quit", "stop", "ponderhit", "ucinewgame ", "", " ", "   \t  ", "\t", "hello world",
+                             "setoption", "setoption name", "setoption value 4 name Hash", "position",
+                             "positions", "position ", "position moves"}) {
+        EXPECT_TRUE(reply_to(engine, line).empty()) << '"' << line << '"';
+    }
+}
+
+TEST(Handshake, BinaryBytesAndLongLines) {
+    Engine engine;
+    using namespace std::string_literals;
+    engine.send_raw("\x01\x02\xff\xfe\x7f garbage\n"s);
+    engine.send_raw("\0quit\n"s);  // not "quit": the line ends at the zero byte
+    engine.send_raw("is\0ready\n"s);
+    engine.send_raw("\r\n\n\r\r\n");
+    EXPECT_TRUE(sync_engine(engine).empty());
+
+    EXPECT_TRUE(reply_to(engine, std::string(100000, 'x')).empty());
+    EXPECT_TRUE(reply_to(engine, "position startpos moves" + std::string(100000, ' ')).empty());
+    std::string moves = "position startpos moves";
+    while (moves.size() < 100000) moves += " g1f3 g8f6 f3g1 f6g8";
+    EXPECT_TRUE(reply_to(engine, moves).empty());
+    // A line longer than the 65535-character buffer is taken in pieces, and
+    // each piece is a line of its own.
+    engine.send(std::string(65535, ' ') + "isready");
+    EXPECT_EQ(engine.read_until("readyok").size(), 1u);
+    EXPECT_TRUE(sync_engine(engine).empty());
+}
+
+struct Ending {
+    const char* name;
+    const char* input;  // written as it stands, then the input is closed
+    std::vector<std::string> expected_output;
+};
+void PrintTo(const Ending& c, std::ostream* os) { *os << c.name; }
+
+const Ending ENDINGS[] = {
+    {"quit", "quit\nisready\n", {}},
+    {"end_of_input", "", {}},
+    {"end_of_input_after_commands", "isready\nucinewgame\nposition startpos moves e2e4\n", {"readyok"}},
+    {"last_line_without_line_feed", "isready\nisready", {"readyok", "readyok"}},
+    {"crlf_line_endings", "isready\r\nquit\r\nisready\r\n", {"readyok"}},
+};
+
+class EndingTest : public testing::TestWithParam<Ending> {};
+
+TEST_P(EndingTest, ExitsWithStatusZero) {
+    const Ending& c = GetParam();
+    Engine engine;
+    engine.send_raw(c.input);
+    engine.close_input();
+    EXPECT_EQ(engine.wait_exit(), 0);
+    EXPECT_EQ(engine.read_available(50), c.expected_output);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ending, EndingTest, testing::ValuesIn(ENDINGS),
+                         [](const testing::TestParamInfo<Ending>& info) { return std::string(info.param.name); });
+
+TEST(Ending, QuitOrEndOfInputDuringSearchPrintsNoBestmove) {
+    for (bool quit : {true, false}) {
+        Engine engine;
+        engine.send("position startpos");
+        engine.send("go infinite");
+        engine.read_until("info", true);
+        if (quit)
+            engine.send("quit");
+        else
+            engine.close_input();
+        EXPECT_EQ(engine.wait_exit(), 0);
+        for (const std::string& line : engine.read_available(50)) EXPECT_FALSE(has_prefix(line, "bestmove")) << line;
+    }
+}
+
+// The poll inside a search reads through the same buffer as the idle loop:
+// lines that arrived together are all served, a line that arrives in parts
+// is read to its end, and nothing is read twice.
+TEST(Input, LinesDuringASearchAreServedOnceEach) {
+    Engine engine;
+    engine.send("position startpos");
+    engine.send("go infinite");
+    engine.read_until("info", true);
+    engine.send_raw("isready\nisready\nisready\n");
+    for (int i = 0; i < 3; i++) engine.read_until("readyok");
+    engine.send_raw("isre");
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    engine.send_raw("ady\n");
+    engine.read_until("readyok");
+    engine.send_raw("isready\nstop\nisready\n");
+    engine.read_until("readyok");
+    std::vector<std::string> rest = engine.read_until("bestmove", true);
+    for (const std::string& line : rest) EXPECT_NE(line, "readyok");
+    EXPECT_EQ(engine.read_until("readyok").size(), 1u);
+    EXPECT_TRUE(sync_engine(engine).empty());
+}
+
+struct HashCase {
+    const char* line;
+    long change_mb;  // expected change of the table size, roughly
+};
+
+// Each line is sent after the table is back at its default size.
+const HashCase HASH_CASES[] = {
+    {"setoption name Hash value 3", 0},
+    {"setoption name Hash value 16385", 0},
+    {"setoption name Hash value -4", 0},
+    {"setoption name Hash value 99999999999999999999999", 0},
+    {"setoption name Hash value", 0},
+    {"setoption name hash value 4", 0},
+    {"setoption name Hash  value 4", 0},
+    {"setoption value 4 name Hash", 0},
+    {"setoption name Hash value 4", -124},
+    {"setoption name Hash value 4MB", -124},
+    {"setoption name Hash value 16384", 16384 - 128},
+};
+
+TEST(Options, HashSizeWithinItsRangeOnly) {
+    Engine engine;
+    sync_engine(engine);
+    const long base_kb = virtual_kb(engine.pid);
+    ASSERT_GT(base_kb, 0);
+    for (const HashCase& c : HASH_CASES) {
+        EXPECT_TRUE(reply_to(engine, c.line).empty()) << c.line;
+        long change_mb = (virtual_kb(engine.pid) - base_kb) / 1024;
+        EXPECT_NEAR(change_mb, c.change_mb, 8) << c.line;
+        reply_to(engine, "setoption name Hash value 128");
+    }
+}
+
+// "go ponder" ponders only with the Ponder option on: a ponder search then
+// runs until "stop", an ordinary one with a 0.1 s clock ends on its own.
+bool ponders(Engine& engine) {
+    sync_engine(engine);
+    engine.send("position startpos");
+    engine.send("go ponder wtime 100 btime 100");
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(700);
+    std::string line;
+    while (std::chrono::steady_clock::now() < deadline)
+        if (engine.read_line(line, 50) && has_prefix(line, "bestmove")) return false;
+    engine.send("stop");
+    engine.read_until("bestmove", true);
+    return true;
+}
+
+TEST(Options, PonderValuesAndResetByUci) {
+    Engine engine;
+    engine.send("uci");
+    engine.read_until("uciok");
+    EXPECT_FALSE(ponders(engine));
+    for (const char* on : {"true", "yes", "1"}) {
+        engine.send(std::string("setoption name Ponder value ") + on);
+        EXPECT_TRUE(ponders(engine)) << on;
+        engine.send("setoption name Ponder value TRUE");  // not a value: the option stays on
+        EXPECT_TRUE(ponders(engine)) << on;
+        engine.send("setoption name Ponder value no");
+        EXPECT_FALSE(ponders(engine)) << on;
+    }
+    engine.send("setoption name Ponder value 1");
+    engine.send("uci");
+    EXPECT_EQ(engine.read_until("uciok").size(), 10u);
+    EXPECT_FALSE(ponders(engine));
+}
+
+struct BadPosition {
+    const char* name;
+    std::string command;
+    std::vector<std::string> warnings;
+};
+void PrintTo(const BadPosition& c, std::ostream* os) { *os << c.name; }
+
+std::string warning(const char* text) { return std::string("error positional: ") + text; }
+
+const BadPosition BAD_POSITIONS[] = {
+    {"garbage_fen", "position fen garbage", {warning("king white != 1"), warning("king black != 1")}},
+    {"truncated_fen", "position fen rnbqkbnr/pppppppp/8", {warning("king white != 1")}},
+    {"fen_keyword_alone", "position fen", {warning("king white != 1"), warning("king black != 1")}},
+    {"no_kings", "position fen 8/8/8/8/8/8/8/8 w - - 0 1", {warning("king white != 1"), warning("king black != 1")}},
+    {"several_kings", "position fen k3k3/8/8/8/8/8/8/3KKK2 w - - 0 1",
+     {warning("king white != 1"), warning("king black != 1")}},
+    {"more_than_16_men", "position fen 4k3/8/8/8/8/NNNNNNNN/PPPPPPPP/RNBQKBNR w - - 0 1",
+     {warning("piece white > 16")}},
+    {"pawn_on_rank_eight", "position fen P3k3/8/8/8/8/8/8/4K3 w - - 0 1", {warning("pawn rank one or eight")}},
+    {"pawn_on_rank_one", "position fen 4k3/8/8/8/8/8/8/p3K3 b - - 0 1", {warning("pawn rank one or eight")}},
+    {"illegal_castling", "position fen 4k3/8/8/8/8/8/8/4K3 w KQkq - 0 1", {warning("illegal castling")}},
+    {"black_captures_king", "position fen 4k3/8/8/8/8/8/4r3/4K3 b - - 0 1", {warning("black captures king")}},
+    {"too_many_files", "position fen 4k3/QQQQQQQQQQ/8/8/8/8/8/4K3 w - - 0 1", {warning("white captures king")}},
+    {"too_many_ranks_are_not_read", "position fen 4k3/8/8/8/8/8/8/4K3/8/K7 w - - 0 1", {}},
+    {"too_many_ranks_then_moves", "position fen 4k3/8/8/8/8/8/8/4K3/p/p w - - 0 1 moves e1d1 e8d8", {}},
+    {"unknown_letters", "position fen 4k3/8/8/xyz/8/8/8/4K3 w - - 0 1 moves e1d1", {}},
+    {"illegal_and_truncated_moves", "position startpos moves e2e5 e7 e1g1 e2e4x e7e5 e1e2 z", {}},
+    {"promotion_without_letter", "position fen 4k3/1P6/8/8/8/8/8/4K3 w - - 0 1 moves b7b8 b7b8Q b7b8k", {}},
+    {"moves_after_broken_position", "position fen 8/8/8/8/8/8/8/K7 w - - 0 1 moves a1a2 a2a3",
+     {warning("king black != 1")}},
+};
+
+class BadPositionTest : public testing::TestWithParam<BadPosition> {};
+
+// The warnings, and then an engine that still answers and still searches.
+TEST_P(BadPositionTest, WarnsAndGoesOn) {
+    const BadPosition& c = GetParam();
+    Engine engine;
+    EXPECT_EQ(reply_to(engine, c.command), c.warnings);
+    EXPECT_TRUE(reply_to(engine, "position moves e2e4 a7a6 quit").empty());
+    engine.send("go depth 2");
+    engine.read_until("bestmove", true);
+    EXPECT_EQ(reply_to(engine, "position startpos moves e2e4"), std::vector<std::string>{});
+    engine.send("go depth 2");
+    std::vector<std::string> search = engine.read_until("bestmove", true);
+    ASSERT_FALSE(search.empty());
+    EXPECT_NE(search.back(), "bestmove NULL");
+}
+
+INSTANTIATE_TEST_SUITE_P(Input, BadPositionTest, testing::ValuesIn(BAD_POSITIONS),
+                         [](const testing::TestParamInfo<BadPosition>& info) { return std::string(info.param.name); });
+
+// Knight moves between pawn moves: a game of 1600 plies whose every stretch
+// repeats positions.
+std::string long_game() {
+    const char* white_pushes[] = {"a2a3", "b2b3", "c2c3", "d2d3", "a3a4", "b3b4",
+                                  "c3c4", "d3d4", "a4a5", "b4b5", "c4c5", "d4d5"};
+    const char* black_pushes[] = {"e7e6", "f7f6", "g7g6", "h7h6", "e6e5", "f6f5",
+                                  "g6g5", "h6h5", "e5e4", "f5f4", "g5g4", "h5h4"};
+    std::string game = "position startpos moves";
+    for (int round = 0; round < 12; round++) {
+        game += std::string(" ") + white_pushes[round] + " " + black_pushes[round];
+        for (int cycle = 0; cycle < (round == 11 ? 2 : 35); cycle++) game += " g1h3 b8a6 h3g1 a6b8";
+    }
+    return game;
+}
+
+TEST(LongGame, GameLongerThanThePlyStackStillSearches) {
+    Engine engine;
+    std::string game = long_game();
+    EXPECT_TRUE(reply_to(engine, game).empty());
+    engine.send("go depth 4");
+    std::vector<std::string> search = engine.read_until("bestmove", true);
+    ASSERT_FALSE(search.empty());
+    EXPECT_NE(search.back(), "bestmove NULL");
+    // The same game once more, now ending in a position seen before.
+    EXPECT_TRUE(reply_to(engine, game + " g1h3 b8a6").empty());
+    engine.send("go depth 4");
+    search = engine.read_until("bestmove", true);
+    ASSERT_FALSE(search.empty());
+    EXPECT_NE(search.back(), "bestmove NULL");
+    EXPECT_TRUE(sync_engine(engine).empty());
+}
+
+}  // namespace

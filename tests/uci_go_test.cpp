@@ -1,0 +1,165 @@
+// Parameters of "go" and the time budget they give.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "uci/control.h"
+#include "uci/go.h"
+
+namespace {
+
+constexpr int64_t UNSET = TIME_UNSET;
+constexpr int64_t SKIP = INT64_MIN;  // a value the case does not check
+
+struct BudgetCase {
+    const char* name;
+    const char* earlier_go;  // a go of the same period before this one, or nullptr
+    const char* go;
+    Color side;
+    int share;  // ponder share
+    int64_t hard, soft, early, late;
+    double ratio;  // NAN: not checked
+    bool unlimited;
+};
+void PrintTo(const BudgetCase& c, std::ostream* os) { *os << c.name; }
+
+// The first go after a new game opens the period; a later one only when its
+// movestogo grows.
+const BudgetCase BUDGET_CASES[] = {
+    {"sudden_death_60s", nullptr, "go wtime 60000 btime 60000", White, 0, 11900000, 1190000, 297500, 892500, 1.0, false},
+    {"low_clock_1s", nullptr, "go wtime 1000", White, 0, 45000, 11250, 2812, 8437, 1.0, false},
+    {"increment_rich", nullptr, "go wtime 10000 winc 1000", White, 0, 4750000, 1316666, SKIP, SKIP, 1.0, false},
+    {"movestogo_first_of_period", nullptr, "go wtime 300000 movestogo 40", White, 0, 44925000, 7487500, SKIP, SKIP, 1.0,
+     false},
+    {"ponder_sometimes", nullptr, "go wtime 60000", White, 4, 11900000, 1293478, SKIP, SKIP, NAN, false},
+    {"ponder_always", nullptr, "go wtime 60000", White, 6, 11900000, 1352272, SKIP, SKIP, NAN, false},
+    {"black_uses_its_own_clock", nullptr, "go wtime 1000 btime 60000", Black, 0, 11900000, 1190000, SKIP, SKIP, NAN,
+     false},
+    {"depth_only", nullptr, "go depth 5", White, 0, UNSET, UNSET, UNSET, UNSET, 1.0, true},
+    {"movetime", nullptr, "go movetime 1000", White, 0, 990000, UNSET, UNSET, UNSET, NAN, true},
+    {"tiny_movetime_is_negative", nullptr, "go movetime 5", White, 0, -5000, UNSET, SKIP, SKIP, NAN, true},
+    {"zero_movetime_reads_as_one", nullptr, "go movetime 0", White, 0, -9000, UNSET, SKIP, SKIP, NAN, true},
+    {"no_clock_for_black", nullptr, "go wtime 60000", Black, 0, UNSET, UNSET, SKIP, SKIP, NAN, true},
+    {"keyword_without_value", nullptr, "go wtime", White, 0, UNSET, UNSET, SKIP, SKIP, NAN, true},
+    {"keyword_value_missing_after_depth", nullptr, "go wtime 60000 depth", White, 0, 11900000, 1190000, SKIP, SKIP, NAN,
+     false},
+    {"infinite_and_unknown_words", nullptr, "go infinite searchmoves e2e4", White, 0, UNSET, UNSET, SKIP, SKIP, NAN,
+     true},
+    // A period that starts on an empty clock has no ratio to compare with.
+    {"empty_clock_first_go", nullptr, "go wtime 0", White, 0, 10000, 5000, 1250, 3750, NAN, false},
+    {"empty_clock_movestogo", nullptr, "go wtime 0 movestogo 5", White, 0, 10000, 5000, SKIP, SKIP, NAN, false},
+    {"negative_clock", nullptr, "go wtime -5000", White, 0, 10000, 5000, SKIP, SKIP, NAN, false},
+    // A period started on a negative clock turns the ratio negative later on.
+    {"negative_period_start", "go wtime -1000", "go wtime 60000", White, 0, -2213400000, 1190000, SKIP, SKIP, NAN,
+     false},
+    // Behind the schedule of the period: the plain share, the hard limit at six of them.
+    {"behind_schedule", "go wtime 300000 movestogo 40", "go wtime 150000 movestogo 20", White, 0, 44850000, 7475000,
+     SKIP, SKIP, 5980.0 / 5990.0, false},
+    // Far ahead of it: the whole usable time, the hard limit by the plain rule.
+    {"ahead_of_schedule", "go wtime 300000 movestogo 40", "go wtime 100000 movestogo 2", White, 0, 74625000, 99500000,
+     SKIP, SKIP, 40.0 * 99.5 / (2 * 299.5), false},
+    // A growing movestogo opens a new period.
+    {"new_period", "go wtime 300000 movestogo 2", "go wtime 300000 movestogo 40", White, 0, 44925000, 7487500, SKIP,
+     SKIP, 1.0, false},
+};
+
+class BudgetTest : public testing::TestWithParam<BudgetCase> {};
+
+TEST_P(BudgetTest, Limits) {
+    const BudgetCase& c = GetParam();
+    TimePeriod period = {TIME_UNSET - 500000, TIME_UNSET - 500000, 0, 0};
+    bool new_period = true;
+    if (c.earlier_go) {
+        allocate_time(read_go_params(c.earlier_go), c.side, c.share, true, period);
+        new_period = false;
+    }
+    TimeBudget b = allocate_time(read_go_params(c.go), c.side, c.share, new_period, period);
+    EXPECT_EQ(b.hard_limit, c.hard);
+    EXPECT_EQ(b.soft_limit, c.soft);
+    if (c.early != SKIP) {
+        EXPECT_EQ(b.early_limit, c.early);
+    }
+    if (c.late != SKIP) {
+        EXPECT_EQ(b.late_limit, c.late);
+    }
+    if (!std::isnan(c.ratio)) {
+        EXPECT_NEAR(b.time_ratio, c.ratio, 1e-5);
+    }
+    EXPECT_EQ(b.search_unlimited, c.unlimited);
+}
+
+INSTANTIATE_TEST_SUITE_P(Go, BudgetTest, testing::ValuesIn(BUDGET_CASES),
+                         [](const testing::TestParamInfo<BudgetCase>& info) { return std::string(info.param.name); });
+
+TEST(GoParams, WordsAndNumbers) {
+    GoParams go = read_go_params("go depth 0 wtime 1500 btime 2500 winc 30 binc -7 movestogo 12 ponder");
+    EXPECT_EQ(go.depth, 1);
+    EXPECT_EQ(go.clock[White], 1500000);
+    EXPECT_EQ(go.clock[Black], 2500000);
+    EXPECT_EQ(go.clock_increment[White], 30000);
+    EXPECT_EQ(go.clock_increment[Black], -7000);
+    EXPECT_EQ(go.movestogo, 12);
+    EXPECT_TRUE(go.ponder);
+    EXPECT_EQ(go.movetime_limit, TIME_UNSET);
+
+    GoParams bare = read_go_params("go");
+    EXPECT_EQ(bare.depth, 255);
+    EXPECT_EQ(bare.clock[White], TIME_UNSET);
+    EXPECT_FALSE(bare.ponder);
+
+    // A keyword takes the next word as its number, whatever it is.
+    GoParams swallowed = read_go_params("go depth wtime 1000");
+    EXPECT_EQ(swallowed.depth, 1);
+    EXPECT_EQ(swallowed.clock[White], TIME_UNSET);
+    // Extra blanks separate words like one.
+    EXPECT_EQ(read_go_params("go   depth    7  ").depth, 7);
+}
+
+TEST(GoParams, NegativeIncrementCountsAsNone) {
+    TimePeriod period = {};
+    TimeBudget b = allocate_time(read_go_params("go wtime 60000 winc -500"), White, 0, true, period);
+    EXPECT_EQ(b.increment, 0);
+    EXPECT_EQ(b.soft_limit, 1190000);
+}
+
+// Absurd numbers must give limits, not overflow: the sanitizer build checks
+// every product here.
+TEST(GoParams, AbsurdNumbersStayInRange) {
+    const char* lines[] = {
+        "go wtime 99999999999999999999 btime -99999999999999999999 winc 2147483647 binc -2147483648",
+        "go wtime 2147484 winc 2147484",
+        "go wtime 60000 winc 99999999999",
+        "go wtime 1 movestogo -5",
+        "go wtime 99999999999999 movestogo 4294967297",
+        "go wtime 99999999999999 movestogo 99999999999",
+        "go movetime 99999999999999999999",
+        "go movetime -99999999999999999999",
+        "go depth 99999999999 movestogo 1",
+    };
+    for (const char* line : lines) {
+        for (Color side : {White, Black}) {
+            for (bool second_go : {false, true}) {
+                TimePeriod period = {1, 1, 255, 0};  // a tiny schedule makes ratios huge
+                TimeBudget b = allocate_time(read_go_params(line), side, 4, !second_go, period);
+                if (b.search_unlimited) continue;
+                EXPECT_GE(b.soft_limit, 5000) << line;
+                EXPECT_LE(b.soft_limit, TIME_UNSET) << line;
+                EXPECT_LE(b.hard_limit, TIME_UNSET) << line;
+                EXPECT_GE(b.increment, 0) << line;
+            }
+        }
+    }
+    // A huge increment is taken as it is, not wrapped into a negative one.
+    TimePeriod period = {};
+    EXPECT_EQ(allocate_time(read_go_params("go wtime 1000 winc 2147484"), White, 0, true, period).increment,
+              2147484000LL);
+}
+
+TEST(GoParams, PonderShare) {
+    EXPECT_EQ(ponder_share(false, 3), 0);
+    EXPECT_EQ(ponder_share(true, 1), 0);
+    EXPECT_EQ(ponder_share(true, 2), 4);
+    EXPECT_EQ(ponder_share(true, 3), 6);
+}
+
+}  // namespace

@@ -1,0 +1,218 @@
+// The position command, move text and moves played outside the search.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "board/fen.h"
+#include "board/position.h"
+#include "board_support.h"
+#include "uci/commands.h"
+#include "uci/move_text.h"
+#include "uci/position_cmd.h"
+
+namespace {
+
+struct Snapshot {
+    uint8_t squares[64];
+    uint8_t side_to_move;
+    uint64_t hash_key, pawn_key;
+    uint8_t castling, ep_square;
+};
+
+Snapshot snapshot() {
+    Snapshot s;
+    std::memcpy(s.squares, board.squares, 64);
+    s.side_to_move = board.side_to_move;
+    s.hash_key = pos->hash_key;
+    s.pawn_key = pos->pawn_key;
+    s.castling = pos->castling;
+    s.ep_square = pos->ep_square;
+    return s;
+}
+
+Snapshot snapshot_of_fen(const char* fen) {
+    read_fen(fen);
+    return snapshot();
+}
+
+void expect_same(const Snapshot& got, const Snapshot& want) {
+    EXPECT_EQ(std::memcmp(got.squares, want.squares, 64), 0) << "board " << fen_of_board();
+    EXPECT_EQ(got.side_to_move, want.side_to_move);
+    EXPECT_EQ(got.hash_key, want.hash_key);
+    EXPECT_EQ(got.pawn_key, want.pawn_key);
+    EXPECT_EQ(got.castling, want.castling);
+    EXPECT_EQ(got.ep_square, want.ep_square);
+}
+
+class PositionCommand : public testing::Test {
+protected:
+    static void SetUpTestSuite() { ensure_engine_ready(); }
+    void SetUp() override { new_game(); }
+};
+
+TEST(MoveText, ToText) {
+    char buffer[6];
+    EXPECT_STREQ(move_to_text(0, buffer), "NULL");
+    EXPECT_STREQ(move_to_text(make_move_word(sq("e7"), sq("e8"), MOVE_PROMO_QUEEN), buffer), "e7e8q");
+    EXPECT_STREQ(move_to_text(make_move_word(sq("b2"), sq("a1"), MOVE_PROMO_KNIGHT), buffer), "b2a1n");
+    EXPECT_STREQ(move_to_text(make_move_word(sq("a7"), sq("a8"), MOVE_PROMO_BISHOP), buffer), "a7a8b");
+    EXPECT_STREQ(move_to_text(make_move_word(sq("h2"), sq("h1"), MOVE_PROMO_ROOK), buffer), "h2h1r");
+    EXPECT_STREQ(move_to_text(make_move_word(sq("e1"), sq("g1"), MOVE_CASTLE), buffer), "e1g1");
+    EXPECT_STREQ(move_to_text(make_move_word(sq("e5"), sq("d6"), MOVE_EN_PASSANT), buffer), "e5d6");
+    EXPECT_STREQ(move_to_text(make_move_word(sq("h8"), sq("a1")) | 0xabcd0000 | MOVE_MARKER, buffer), "h8a1");
+}
+
+TEST_F(PositionCommand, TextToMoveTakesCodesFromThePosition) {
+    read_fen("r3k2r/8/8/3pP3/8/8/8/R3K2R w KQkq d6 0 1");
+    EXPECT_EQ(text_to_move("e1g1"), make_move_word(sq("e1"), sq("g1"), MOVE_CASTLE));
+    EXPECT_EQ(text_to_move("e1c1"), make_move_word(sq("e1"), sq("c1"), MOVE_CASTLE));
+    EXPECT_EQ(text_to_move("e1f1"), make_move_word(sq("e1"), sq("f1")));
+    EXPECT_EQ(text_to_move("e5d6"), make_move_word(sq("e5"), sq("d6"), MOVE_EN_PASSANT));
+    EXPECT_EQ(text_to_move("a1d1"), make_move_word(sq("a1"), sq("d1")));
+    // A rook moving two files is no castling, a king on d6 no en passant.
+    EXPECT_EQ(text_to_move("h1f1"), make_move_word(sq("h1"), sq("f1")));
+    for (const char* bad : {"", "e", "e2", "e2e", "i1a3", "e9e4", "e2e0", "E2E4", "a1a1", " e2e4"})
+        EXPECT_EQ(text_to_move(bad), 0u) << '"' << bad << '"';
+}
+
+struct PositionCase {
+    const char* name;
+    const char* before;  // an earlier position command, or nullptr
+    std::string command;
+    const char* expected_fen;
+};
+void PrintTo(const PositionCase& c, std::ostream* os) { *os << c.name; }
+
+const std::string LONG_WORD(2000, 'x');
+const std::string LONG_TOKEN = "e2e4" + std::string(300, 'q');
+
+const PositionCase POSITION_CASES[] = {
+    {"startpos", nullptr, "startpos", START_FEN},
+    {"startpos_empty_moves", nullptr, "startpos moves", START_FEN},
+    {"startpos_moves", nullptr, "startpos moves e2e4 e7e5",
+     "rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq - 0 2"},
+    {"fen_moves", nullptr, std::string("fen ") + START_FEN + " moves e2e4 e7e5",
+     "rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq - 0 2"},
+    {"moves_on_current_position", "startpos moves e2e4", "moves d7d5",
+     "rnbqkbnr/ppp1pppp/8/3p4/4P3/8/PPPP1PPP/RNBQKBNR w KQkq - 0 2"},
+    {"illegal_move_in_the_middle", nullptr, "startpos moves e2e4 e2e4 e7e5 e1e3 g1f3",
+     "rnbqkbnr/pppp1ppp/8/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R b KQkq - 1 2"},
+    {"many_blanks_between_moves", nullptr, "startpos moves e2e4    e7e5 \t g1f3  ",
+     "rnbqkbnr/pppp1ppp/8/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R b KQkq - 1 2"},
+    // With two blanks after "moves" the first move is read from the wrong characters.
+    {"two_blanks_after_moves", nullptr, "startpos moves  e2e4 e7e5", START_FEN},
+    {"truncated_and_malformed_moves", nullptr, "startpos moves e2 e2e e9e4 i1a3 -- 0000 e2e4",
+     "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1"},
+    {"castling_both_sides", nullptr, "fen r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1 moves e1g1 e8c8",
+     "2kr3r/8/8/8/8/8/8/R4RK1 w - - 2 2"},
+    {"en_passant", nullptr, "fen 4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1 moves e5d6",
+     "4k3/8/3P4/8/8/8/8/4K3 b - - 0 1"},
+    {"promotion_needs_its_letter", nullptr, "fen 4k3/1P6/8/8/8/8/8/4K3 w - - 0 1 moves b7b8 b7b8Q b7b8qq b7b8x",
+     "4k3/1P6/8/8/8/8/8/4K3 w - - 0 1"},
+    {"promotion_to_knight", nullptr, "fen 4k3/1P6/8/8/8/8/8/4K3 w - - 0 1 moves b7b8n",
+     "1N2k3/8/8/8/8/8/8/4K3 b - - 0 1"},
+    {"promotion_to_bishop", nullptr, "fen 4k3/1P6/8/8/8/8/8/4K3 w - - 0 1 moves b7b8b",
+     "1B2k3/8/8/8/8/8/8/4K3 b - - 0 1"},
+    {"black_promotes_with_capture", nullptr, "fen 4k3/8/8/8/8/8/6p1/4K2R b - - 0 1 moves g2h1q",
+     "4k3/8/8/8/8/8/8/4K2q w - - 0 2"},
+    // A king is never captured, even where an illegal move allowed it.
+    {"no_king_capture", nullptr, "fen 4k3/8/8/8/8/8/4R3/4K3 w - - 0 1 moves e2e8",
+     "4k3/8/8/8/8/8/4R3/4K3 w - - 0 1"},
+    {"king_left_in_check_then_capture_refused", nullptr, "fen 4k3/4r3/8/8/8/8/4B3/4K3 w - - 0 1 moves e2d3 e7e1",
+     "4k3/4r3/8/8/8/3B4/8/4K3 b - - 1 1"},
+    {"long_token_reads_its_first_four_characters", nullptr, "startpos moves " + LONG_TOKEN,
+     "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1"},
+    {"long_keyword_sets_nothing", "startpos moves e2e4", LONG_WORD + " moves e7e5",
+     "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1"},
+    {"unknown_first_word", "startpos moves e2e4", "startposmoves e7e5",
+     "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1"},
+    {"empty_text", "startpos moves e2e4", "", "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1"},
+    {"fen_without_fields", "startpos moves e2e4", "fen", "8/8/8/8/8/8/8/8 b - - 0 1"},
+};
+
+class PositionCaseTest : public PositionCommand, public testing::WithParamInterface<PositionCase> {};
+
+TEST_P(PositionCaseTest, GivesTheFreshSetUp) {
+    const PositionCase& c = GetParam();
+    Snapshot want = snapshot_of_fen(c.expected_fen);
+    new_game();
+    if (c.before) parse_position(c.before);
+    parse_position(c.command.c_str());
+    expect_same(snapshot(), want);
+}
+
+INSTANTIATE_TEST_SUITE_P(Position, PositionCaseTest, testing::ValuesIn(POSITION_CASES),
+                         [](const testing::TestParamInfo<PositionCase>& info) { return std::string(info.param.name); });
+
+TEST_F(PositionCommand, BrokenPositionPlaysNoMoves) {
+    for (const char* fen : {"8/8/8/8/8/8/8/8 w - - 0 1", "4k3/8/8/8/8/8/8/8 w - - 0 1", "4k3/8/8/8/8/8/8/3KK3 w - - 0 1",
+                            "P3k3/8/8/8/8/8/8/4K3 w - - 0 1"}) {
+        parse_position((std::string("fen ") + fen + " moves e8d8 e1d1 d1e1 a8a7").c_str());
+        EXPECT_TRUE(position_broken) << fen;
+        EXPECT_EQ(pos, ply_stack) << fen;
+        // Later moves on the same board are skipped too.
+        parse_position("moves e1d1 e8d8");
+        EXPECT_EQ(pos, ply_stack) << fen;
+    }
+    parse_position("startpos moves e2e4");
+    EXPECT_FALSE(position_broken);
+    EXPECT_EQ(pos, ply_stack + 1);
+}
+
+TEST_F(PositionCommand, NodeCountersRestartAndPlayingNeverReachesThePollCount) {
+    nodes_white = nodes_black = nodes_null = 77;
+    parse_position("startpos");
+    EXPECT_EQ(nodes_white + nodes_black + nodes_null, 0u);
+
+    struct Count {
+        uint64_t before, after;
+    };
+    for (Count c : {Count{0, 1}, Count{1, 1}, Count{4095, 4095}, Count{4096, 4097}, Count{8191, 8191}}) {
+        parse_position("startpos");
+        nodes_white = c.before;
+        play_move_uncounted(make_move_word(sq("e2"), sq("e4")));
+        EXPECT_EQ(nodes_white, c.after) << c.before;
+        EXPECT_NE(nodes_white & 0xfff, 0u);
+        nodes_black = c.before;
+        play_move_uncounted(make_move_word(sq("e7"), sq("e5")));
+        EXPECT_EQ(nodes_black, c.before);
+    }
+}
+
+// A game far longer than the ply stack: knights shuffle between pawn moves,
+// so every stretch of the game repeats positions.
+std::string long_game() {
+    const char* white_pushes[] = {"a2a3", "b2b3", "c2c3", "d2d3", "a3a4", "b3b4",
+                                  "c3c4", "d3d4", "a4a5", "b4b5", "c4c5", "d4d5"};
+    const char* black_pushes[] = {"e7e6", "f7f6", "g7g6", "h7h6", "e6e5", "f6f5",
+                                  "g6g5", "h6h5", "e5e4", "f5f4", "g5g4", "h5h4"};
+    std::string game = "startpos moves";
+    for (int round = 0; round < 12; round++) {
+        game += std::string(" ") + white_pushes[round] + " " + black_pushes[round];
+        for (int cycle = 0; cycle < (round == 11 ? 10 : 35); cycle++) game += " g1h3 b8a6 h3g1 a6b8";
+    }
+    return game;
+}
+
+TEST_F(PositionCommand, GameLongerThanThePlyStack) {
+    std::string game = long_game();
+    Snapshot want = snapshot_of_fen("rnbqkbnr/pppp4/8/PPPP4/4pppp/8/4PPPP/RNBQKBNR w KQkq - 40 100");
+    parse_position(game.c_str());
+    const int index = int(pos - ply_stack);
+    EXPECT_LE(index, PLY_STACK_SIZE - 300);
+    EXPECT_EQ(pos->fifty_count, 40);
+    expect_same(snapshot(), want);
+    // The repetition list matches the stack and still holds every position
+    // since the last pawn move.
+    ASSERT_EQ(rep_count, int(pos - ply_stack));
+    ASSERT_GE(rep_count, int(pos->fifty_count));
+    for (int i = 0; i <= rep_count; i++) EXPECT_EQ(rep_keys[i], ply_stack[i].hash_key) << i;
+    for (int back = 4; back <= pos->fifty_count; back += 4) EXPECT_EQ(rep_keys[rep_count - back], pos->hash_key);
+    EXPECT_NE(rep_keys[rep_count - 2], pos->hash_key);
+    // And the game goes on from there.
+    parse_position((game + " g1f3").c_str());
+    EXPECT_EQ(board.squares[sq("f3")], KNIGHT);
+}
+
+}  // namespace

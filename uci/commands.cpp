@@ -1,0 +1,141 @@
+#include "uci/commands.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "board/fen.h"
+#include "eval/evaluate.h"
+#include "platform/cpu.h"
+#include "search/tt.h"
+#include "uci/control.h"
+#include "uci/driver.h"
+#include "uci/go.h"
+#include "uci/input.h"
+#include "uci/poll.h"
+#include "uci/position_cmd.h"
+
+bool option_ponder = false;
+int ponderhit_mode = 0;
+uint32_t cpu_count = 0;
+bool new_game_pending = false;
+
+void print_banner() {
+    // __DATE__ already pads a one-digit day with a blank.
+    std::fputs("Veldor 0.09\n" __DATE__ " " __TIME__ "\n"
+               "a UCI chess engine by the Veldor team\n",
+               stdout);
+    std::fflush(stdout);
+}
+
+void reply_uci() {
+    cpu_count = processor_count();
+    option_ponder = false;
+    ponderhit_mode = 2;
+    std::fputs("id name Veldor 0.09\n"
+               "id author the Veldor team\n"
+               "id version 0.09\n"
+               "id language C++20\n"
+               "id platform Linux\n"
+               "id threads 1\n"
+               "option name Hash type spin default 128 min 4 max 16384\n"
+               "option name Ponder type check default false\n"
+               "option name Move on Ponderhit type combo var Never var Sometimes var Always default Sometimes\n"
+               "uciok\n",
+               stdout);
+    std::fflush(stdout);
+}
+
+// White and Black men of the initial position, files a to h.
+static const uint8_t WHITE_BACK_RANK[8] = {6, 2, 5, 7, 3, 4, 2, 6};
+static const uint8_t BLACK_BACK_RANK[8] = {14, 10, 12, 15, 11, 13, 10, 14};
+
+void new_game() {
+    std::memset(board.squares, 0, sizeof board.squares);
+    for (int file = 0; file < 8; file++) {
+        board.squares[make_square(file, 0)] = WHITE_BACK_RANK[file];
+        board.squares[make_square(file, 1)] = PAWN;
+        board.squares[make_square(file, 6)] = PAWN + BLACK_OFFSET;
+        board.squares[make_square(file, 7)] = BLACK_BACK_RANK[file];
+    }
+    std::memset(ply_stack, 0, 256 * sizeof(PositionInfo));
+    pos = ply_stack;
+    pos->castling = CASTLE_WHITE_SHORT | CASTLE_WHITE_LONG | CASTLE_BLACK_SHORT | CASTLE_BLACK_LONG;
+    pos->fifty_count = 0;
+    pos->ep_square = 0;
+    board.side_to_move = White;
+
+    previous_search_depth = 1000;
+    instant_allowed = false;
+    new_game_pending = true;
+    rep_count = 0;
+
+    setup_position();
+    tt_clear();
+    clear_eval_cache();
+    reset_history();
+    clear_move_gain();
+}
+
+static bool matches_option(const char* text, const char* a, const char* b, const char* c) {
+    return !std::strcmp(text, a) || !std::strcmp(text, b) || !std::strcmp(text, c);
+}
+
+// "setoption name <name> value <value>"; anything malformed or unknown is ignored.
+static void set_option(char* line) {
+    char* name = std::strstr(line, "name ");
+    char* value = std::strstr(line, "value ");
+    if (!name || !value || name > value) return;
+    value[-1] = 0;  // the name ends at the blank before "value "
+    name += 5;
+    value += 6;
+    if (!std::strcmp(name, "Ponder")) {
+        if (matches_option(value, "true", "yes", "1")) option_ponder = true;
+        if (matches_option(value, "false", "no", "0")) option_ponder = false;
+    } else if (!std::strcmp(name, "Move on Ponderhit")) {
+        if (!std::strcmp(value, "Never")) ponderhit_mode = 1;
+        if (!std::strcmp(value, "Sometimes")) ponderhit_mode = 2;
+        if (!std::strcmp(value, "Always")) ponderhit_mode = 3;
+    } else if (!std::strcmp(name, "Hash")) {
+        // Leading digits only; the saturating read keeps absurd values out of range.
+        long long mb = std::strtoll(value, nullptr, 10);
+        if (mb >= 4 && mb <= 16384) set_hash_size(uint64_t(mb));
+    }
+}
+
+static bool starts_with(const char* line, const char* word) { return !std::strncmp(line, word, std::strlen(word)); }
+
+void dispatch_command(char* line) {
+    if (!std::strcmp(line, "ponderhit")) ponder_hit();
+    if (!std::strcmp(line, "quit")) std::exit(0);
+    if (!std::strcmp(line, "stop")) abort_search();
+    if (!std::strcmp(line, "isready")) {
+        std::fputs("readyok\n", stdout);
+        std::fflush(stdout);
+    }
+    if (!std::strcmp(line, "ucinewgame")) {
+        abort_search();
+        new_game();
+    }
+    // During a search only the commands above may act.
+    if (searching) return;
+    if (starts_with(line, "setoption")) {
+        abort_search();
+        set_option(line);
+    }
+    if (starts_with(line, "go")) {
+        parse_go(line);
+        start_search();
+    }
+    if (starts_with(line, "position")) {
+        // The text after "position " (nothing when the line ends right after the word).
+        parse_position(line[8] ? line + 9 : line + 8);
+    }
+    if (!std::strcmp(line, "uci")) reply_uci();
+}
+
+void read_and_dispatch() {
+    char line[LINE_BUFFER_SIZE];
+    if (!read_line(line, LINE_BUFFER_SIZE)) std::exit(0);  // end of input: as "quit"
+    dispatch_command(line);
+}

@@ -1,0 +1,370 @@
+#include "uci/driver.h"
+
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+
+#include "board/fen.h"
+#include "board/makemove.h"
+#include "eval/attack_maps.h"
+#include "eval/evaluate.h"
+#include "movegen/legality.h"
+#include "movegen/movegen.h"
+#include "platform/clock.h"
+#include "platform/cpu.h"
+#include "search/search.h"
+#include "search/tt.h"
+#include "uci/commands.h"
+#include "uci/control.h"
+#include "uci/go.h"
+#include "uci/move_text.h"
+#include "uci/position_cmd.h"
+#include "uci/report.h"
+
+bool searching = false;
+std::jmp_buf abort_point;
+int64_t search_start, limit_start, cpu_mark;
+Move best_move, ponder_move;
+int best_score, best_depth;
+int previous_score = -30000;
+int previous_search_depth = 1000;
+bool instant_allowed = false;
+bool easy_move, score_dropped, fail_high_seen;
+bool detached_search = false;
+
+// Legal root moves in search order; the upper half of each word is its
+// ordering key.
+static Move root_moves[MAX_MOVES];
+
+// Values used only to order captures at the root, by piece kind.
+constexpr int ROOT_PIECE_VALUE[8] = {0, 1, 3, 0, 3, 3, 5, 9};
+
+constexpr int ROOT_INFINITY = 30000;
+constexpr int SEARCH_DEPTH_LIMIT = 250;  // half plies
+
+void undo_last_move(Move m) {
+    if (board.side_to_move == White)
+        unmake_move<Black>(m);
+    else
+        unmake_move<White>(m);
+}
+
+static int64_t since_start() { return now_us() - search_start; }
+
+// The new-best line is printed only where a user can follow it: in
+// analysis, or once the iterations are deep enough for the time at hand.
+static bool reports_new_best(int depth) {
+    return search_unlimited || (depth >= 11 && depth <= 70 && soft_limit > 500000) ||
+           (depth >= 19 && depth <= 70 && soft_limit > 50000) || (depth > 70 && soft_limit > 30000000);
+}
+
+// Stable descending sort on the upper 16 bits, so that moves of equal key
+// keep the order of the previous iteration.
+static void sort_by_key(Move* list, int count) {
+    for (int i = count - 2; i >= 0; --i) {
+        Move m = list[i];
+        int j = i + 1;
+        for (; j < count && (list[j] >> 16) > (m >> 16); ++j) list[j - 1] = list[j];
+        list[j - 1] = m;
+    }
+}
+
+// The zero-window test of a later root move against alpha.
+template <Color C> static int zero_window(int value, int depth, int checked) {
+    if (checked) return depth > 7 ? cut_node_check<C>(value, depth) : low_node_check<C>(value, depth);
+    return depth > 7 ? cut_node<C>(value, depth) : low_node<C>(value, depth);
+}
+
+template <Color C> static int root_search(int alpha, int beta, int depth) {
+    if (beta > ROOT_INFINITY) beta = ROOT_INFINITY;
+    if (alpha < -ROOT_INFINITY) alpha = -ROOT_INFINITY;
+    const int alpha0 = alpha;
+    if (depth >= 9 && depth <= 70 && soft_limit > 500000) {
+        char text[32];
+        std::snprintf(text, sizeof text, "info depth %d", depth / 2);
+        emit_line(text);
+    }
+    int count = 0;
+    for (; root_moves[count]; ++count) root_moves[count] &= MOVE_IDENTITY;
+
+    int best = NOTHING_SEARCHED;
+    for (int i = 0; i < count; ++i) {
+        const Move m = root_moves[i];
+        make_move<C>(m);
+        evaluate(EVAL_WIDE_LO, EVAL_WIDE_HI, m);
+        // A checking move loses one half ply less.
+        const int gives_check = checkers_of<Them<C>>(pos) != 0;
+        const int new_depth = depth + gives_check - 2;
+        if (depth > 18 && since_start() > 4000000) {
+            char text[64], move_text[8];
+            std::snprintf(text, sizeof text, "info currmove %s currmovenumber %d", move_to_text(m, move_text), i + 1);
+            emit_line(text);
+        }
+        int score;
+        if (depth <= 2 || best == NOTHING_SEARCHED) {
+            score = -pv_node<Them<C>>(-beta, -alpha, new_depth, gives_check);
+        } else {
+            score = -zero_window<Them<C>>(-alpha, new_depth, gives_check);
+            if (score > alpha) {
+                fail_high_seen = true;
+                easy_move = false;
+                score = -pv_node<Them<C>>(-alpha - 1, -alpha, new_depth, gives_check);
+                if (score > alpha) score = -pv_node<Them<C>>(-beta, -alpha, new_depth, gives_check);
+            }
+            if (score <= alpha) score = alpha;
+        }
+        unmake_move<C>(m);
+
+        // Every move that did not raise alpha shares the key of alpha0.
+        const int key = score > alpha ? score : alpha0;
+        root_moves[i] = m | Move((key - 32768) & 0xffff) << 16;
+        if (score > best) {
+            best = score;
+            if (score > alpha) {
+                best_move = m;
+                best_score = score;
+                best_depth = depth;
+                if (reports_new_best(depth)) report_line(since_start(), alpha0, score < beta ? score : beta, beta);
+                score_dropped = score < previous_score - 25;
+                if (score_dropped) easy_move = false;
+            }
+        }
+        if (score > alpha) {
+            alpha = score;
+        } else if (i == 0) {
+            score_dropped = true;
+            easy_move = false;
+        }
+        if (score >= beta) break;
+    }
+    sort_by_key(root_moves, count);
+    best_depth = depth;
+    return best;
+}
+
+struct HashAdvice {
+    Move exact_move, hash_move;
+    int exact_depth, exact_score, hash_depth;
+};
+
+static HashAdvice probe_root() {
+    HashAdvice advice{};
+    const TransEntry* entry = tt_bucket(pos->hash_key);
+    const uint32_t key_high = uint32_t(pos->hash_key >> 32);
+    for (int i = 0; i < BUCKET_SIZE; ++i) {
+        const TransEntry& e = entry[i];
+        if (e.key_high != key_high) continue;
+        if (e.flags & TT_EXACT) {
+            advice.exact_move = e.move;
+            advice.exact_depth = e.lower_depth;
+            advice.exact_score = e.upper_score;
+        }
+        if (e.move != 0 && e.lower_depth > advice.hash_depth) {
+            advice.hash_move = e.move;
+            advice.hash_depth = e.lower_depth;
+        }
+    }
+    return advice;
+}
+
+// The previous search's move, still stored as exact and deep enough, is
+// played without a new search when a reduced search shows every other move
+// more than 50 worse. Returns true when it was taken.
+template <Color C> static bool instant_answer(const HashAdvice& a, bool checked) {
+    if (a.exact_depth < previous_search_depth - 6 || !instant_allowed || a.exact_move != a.hash_move ||
+        a.exact_move == 0 || previous_search_depth < 18 || !move_possible<C>(a.exact_move) ||
+        a.exact_score < -24999 || a.exact_score > 24999 || search_unlimited || pondering)
+        return false;
+    best_depth = a.exact_depth;
+    best_score = a.exact_score;
+    best_move = a.exact_move;
+    instant_allowed = false;
+    const int value = a.exact_score - 50;
+    const int depth = previous_search_depth - 6;
+    const int v = checked ? exclusion_node_check<C>(value, depth, a.exact_move)
+                           : exclusion_node<C>(value, depth, a.exact_move);
+    return v < value;
+}
+
+// Keeps the generated moves that do not leave the own king attacked, with
+// captures keyed by victim and attacker and a quiet hash move in front.
+template <Color C> static int build_root_moves(const Move* generated, Move hash_move) {
+    int count = 0;
+    for (const Move* g = generated; *g; ++g) {
+        const Move m = *g & MOVE_IDENTITY;
+        make_move<C>(m);
+        evaluate(EVAL_WIDE_LO, EVAL_WIDE_HI, 0);
+        const bool legal = !in_check<C>(pos);
+        unmake_move<C>(m);
+        if (legal) root_moves[count++] = m;
+    }
+    root_moves[count] = 0;
+    for (int i = 0; i < count; ++i) {
+        Move& m = root_moves[i];
+        const int victim = board.squares[move_to(m)];
+        if (victim != EMPTY) {
+            const int attacker = board.squares[move_from(m)];
+            const int key = 16 * ROOT_PIECE_VALUE[piece_kind(victim)] - ROOT_PIECE_VALUE[piece_kind(attacker)] + 0xff00;
+            m |= Move(key) << 16;
+        }
+        if (m == hash_move) m |= 0xffff0000u;
+    }
+    // Descending on the whole word: captures by key, then quiet moves.
+    for (int i = 1; i < count; ++i) {
+        Move m = root_moves[i];
+        int j = i;
+        for (; j > 0 && root_moves[j - 1] < m; --j) root_moves[j] = root_moves[j - 1];
+        root_moves[j] = m;
+    }
+    return count;
+}
+
+// One aspiration-window iteration: a narrow window around the last score,
+// widened on the failing side by a growing step until the score lies inside.
+template <Color C> static void aspiration_search(int depth) {
+    int alpha = best_score - 8, beta = best_score + 8, delta = 8;
+    if (alpha < -25000) alpha = -ROOT_INFINITY;
+    if (beta > 25000) beta = ROOT_INFINITY;
+    for (;;) {
+        const int v = root_search<C>(alpha, beta, depth);
+        if (v <= alpha) {
+            alpha -= delta;
+            best_score = alpha;
+        } else if (v >= beta) {
+            beta += delta;
+            best_score = beta;
+        } else {
+            return;
+        }
+        delta += delta / 2;
+    }
+}
+
+template <Color C> static void iterate() {
+    evaluate(EVAL_WIDE_LO, EVAL_WIDE_HI, 0);
+    const bool root_in_check = (attacks_by<Them<C>>(pos) & pieces<C>(KING)) != 0;
+    Move generated[MAX_MOVES];
+    if (root_in_check) {
+        gen_evasions<C>(generated, ~Bitboard(0));
+    } else {
+        Move* end = gen_captures<C>(generated, men<Them<C>>());
+        gen_quiet<C>(end);
+    }
+    const HashAdvice advice = probe_root();
+    if (instant_answer<C>(advice, root_in_check)) return;
+    instant_allowed = true;
+
+    const int count = build_root_moves<C>(generated, advice.hash_move);
+    if (count == 0) {
+        best_score = root_in_check ? -MATE : 0;
+        best_move = 0;
+        best_depth = 0;
+        return;
+    }
+    for (int depth = 2; depth <= SEARCH_DEPTH_LIMIT; depth += 2) {
+        score_dropped = false;
+        fail_high_seen = false;
+        if (depth < 14 || best_score < -25000 || best_score > 25000)
+            root_search<C>(-ROOT_INFINITY, ROOT_INFINITY, depth);
+        else
+            aspiration_search<C>(depth);
+        // A single legal move, or one that outscored the next by 200 at the
+        // first iteration, is an easy move.
+        if (depth == 2) easy_move = root_moves[1] == 0 || root_moves[0] - root_moves[1] >= 0xc80000u;
+        previous_score = best_score;
+        poll(depth / 2);
+    }
+}
+
+// Analysis with neither a clock, a move time nor a depth: "go infinite" and
+// a bare "go".
+static bool analysing() { return search_unlimited && hard_limit == TIME_UNSET && max_depth == 255; }
+
+void await_release() {
+    while (pondering || analysing()) read_and_dispatch();
+}
+
+// A position whose own or missing king makes search unsafe: broken by the
+// set-up checks, or the side that just moved left in check.
+static bool unsearchable() {
+    if (position_broken) return true;
+    compute_attack_maps();
+    return board.side_to_move == White ? in_check<Black>(pos) : in_check<White>(pos);
+}
+
+// Only positions that the game has already repeated count as repetition
+// draws in analysis, and the root carries no previous move.
+static void keep_game_repetitions(int k) {
+    for (int i = 0; i < k; ++i) {
+        bool repeated = false;
+        for (int j = i + 2; j < k && !repeated; j += 2) repeated = ply_stack[j].hash_key == ply_stack[i].hash_key;
+        if (!repeated) rep_keys[i] = 0;
+        ply_stack[i + 1].move = 0;
+    }
+}
+
+// The search works from record 1, with clean records above it.
+static void set_up_root() {
+    const int k = int(pos - ply_stack);
+    rep_count = -1;
+    for (int i = 0; i <= k; ++i) rep_keys[++rep_count] = ply_stack[i].hash_key;
+    if (search_unlimited && k > 0) keep_game_repetitions(k);
+    if (pos != ply_stack + 1) ply_stack[1] = *pos;
+    std::memset(&ply_stack[0], 0, sizeof ply_stack[0]);
+    std::memset(&ply_stack[2], 0, 254 * sizeof ply_stack[0]);
+    pos = ply_stack + 1;
+}
+
+static void take_back_to_root() {
+    while (pos != ply_stack + 1) {
+        if (pos->move != 0)
+            undo_last_move(pos->move);
+        else
+            unmake_null_move();
+    }
+}
+
+void start_search() {
+    new_game_pending = false;
+    search_start = limit_start = now_us();
+    cpu_mark = int64_t(process_cpu_time_us());
+    best_score = 0;
+    best_depth = 0;
+    ponder_move = 0;
+    best_move = 0;
+    nodes_null = nodes_black = nodes_white = 0;
+    root_moves[0] = 0;
+    const bool skip = unsearchable();
+    set_up_root();
+    tt_age_advance();
+    previous_score = -30000;
+    easy_move = false;
+    if (!skip) {
+        searching = true;
+        if (setjmp(abort_point) == 0) {
+            if (board.side_to_move == White)
+                iterate<White>();
+            else
+                iterate<Black>();
+            await_release();
+        }
+        searching = false;
+        previous_search_depth = best_depth;
+        take_back_to_root();
+        // Abandoned before the first root move was scored: the first move
+        // in order is still a legal answer.
+        if (best_move == 0) best_move = root_moves[0] & MOVE_IDENTITY;
+    }
+    report_line(since_start(), -32767, best_score, 32767);
+    report_bestmove();
+}
+
+int search_fixed_depth(int plies) {
+    char line[32];
+    std::snprintf(line, sizeof line, "go depth %d", plies);
+    parse_go(line);
+    detached_search = true;
+    start_search();
+    detached_search = false;
+    return best_score;
+}

@@ -1,0 +1,25 @@
+// The search driver: one search per "go", iterative deepening over the root
+// moves, and a fixed-depth entry for tools and tests.
+#pragma once
+
+#include "board/types.h"
+
+// Runs one search with the limits the go command has set; returns after
+// "bestmove" has been printed.
+void start_search();
+
+// Searches the current position to the given depth in plies, as "go depth"
+// would, but prints nothing and leaves standard input alone. Returns
+// best_score; best_move and best_depth hold the result.
+int search_fixed_depth(int plies);
+
+// Takes back the last move on the board with the routine of the colour that made it.
+void undo_last_move(Move m);
+
+// While set, the search neither prints nor serves standard input.
+extern bool detached_search;
+
+// "go infinite" and "go ponder" may not answer before "stop" (or, when
+// pondering, "ponderhit"): a search that has run out of depth first serves
+// input until then.
+void await_release();

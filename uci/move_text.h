@@ -1,0 +1,12 @@
+// Coordinate move text (e2e4, e7e8q, e1g1 for castling) and the move word.
+#pragma once
+
+#include "board/types.h"
+
+// The move of the first four characters at text in the current position,
+// with the castling and en-passant codes the position gives it; 0 when they
+// do not name two squares. No promotion code is added here.
+Move text_to_move(const char* text);
+
+// Writes the text of m ("NULL" for no move) into buffer (six bytes) and returns it.
+char* move_to_text(Move m, char* buffer);

@@ -1,0 +1,68 @@
+#include "uci/poll.h"
+
+#include <csetjmp>
+
+#include "platform/clock.h"
+#include "uci/commands.h"
+#include "uci/driver.h"
+#include "uci/input.h"
+#include "uci/report.h"
+
+void abort_search() {
+    if (searching) std::longjmp(abort_point, 1);
+}
+
+// A due soft stop ends the search, unless the clock is comfortably ahead of
+// the schedule of its period: then the first one is postponed. Returns true
+// when it was postponed.
+static bool postpone_or_stop() {
+    if (time_ratio > 1.05f && !extension_used) {
+        extension_used = true;
+        return true;
+    }
+    abort_search();
+    return false;
+}
+
+// The stop points that are weighed only between iterations of 8 plies or
+// more: a whole iteration more would rarely fit in the time left.
+static void soft_stops(int64_t limit_time) {
+    if (!score_dropped && limit_time >= soft_limit && postpone_or_stop()) return;
+    if (easy_move && limit_time >= early_limit && postpone_or_stop()) return;
+    if (!fail_high_seen && limit_time >= late_limit && !score_dropped) postpone_or_stop();
+}
+
+void poll(int d) {
+    if (!searching) return;
+    int64_t now = now_us();
+    int64_t limit_time = now - limit_start;
+    int64_t report_time_now = now - search_start;
+    // While pondering the opponent's clock runs, not ours.
+    if (pondering) limit_time = -1000000;
+    if (d == max_depth) {
+        await_release();
+        abort_search();
+    }
+    if (report_time_now - last_report_time > 1000000) report_time(report_time_now);
+    if (limit_time > hard_limit) abort_search();
+    if (d < 0 || d >= 8) soft_stops(limit_time);
+    if (detached_search) return;
+    while (input_pending()) read_and_dispatch();
+}
+
+void ponder_hit() {
+    pondering = false;
+    switch (ponderhit_mode) {
+    case 3:  // Always: play the ponder search's move now
+        abort_search();
+        break;
+    case 2:  // Sometimes: only a clearly best move is played at once
+        if (easy_move) abort_search();
+        break;
+    case 1:  // Never: the search starts its own clock now, less 10 ms
+        limit_start = now_us() - 10000;
+        break;
+    default:
+        break;
+    }
+}

@@ -1,0 +1,158 @@
+#include "uci/report.h"
+
+#include <cinttypes>
+#include <cstdio>
+#include <cstring>
+
+#include "board/position.h"
+#include "eval/evaluate.h"
+#include "movegen/legality.h"
+#include "platform/cpu.h"
+#include "search/tt.h"
+#include "uci/control.h"
+#include "uci/driver.h"
+#include "uci/move_text.h"
+#include "uci/position_cmd.h"
+
+// The longest line a walk may produce: 251 moves of up to five letters.
+constexpr int PV_TEXT_SIZE = 256 * 6 + 8;
+constexpr int MAX_PV_KEYS = 256;
+
+static char pv_text[PV_TEXT_SIZE];
+static char score_buffer[24];  // shared with the ponder move's text
+static char line_buffer[PV_TEXT_SIZE + 256];
+
+void emit_line(const char* text) {
+    if (detached_search) return;
+    std::fputs(text, stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
+
+static uint64_t node_total() { return nodes_white + nodes_black + nodes_null; }
+
+// One more than the deepest ply written since the search cleared the
+// records above the root.
+static int selective_depth() {
+    int n = 1;
+    while (n < PLY_STACK_SIZE - 2 && ply_stack[1 + n].hash_key != 0) ++n;
+    return n;
+}
+
+static bool move_possible_now(Move m) {
+    return board.side_to_move == White ? move_possible<White>(m) : move_possible<Black>(m);
+}
+
+static bool key_seen(const uint64_t* keys, int count, uint64_t key) {
+    for (int i = 0; i < count; ++i)
+        if (keys[i] == key) return true;
+    return false;
+}
+
+static Move pv_table_move(uint64_t key) {
+    const PvEntry* entry = pv_bucket(key);
+    for (int i = 0; i < BUCKET_SIZE; ++i)
+        if (entry[i].key == key) return entry[i].move;
+    return 0;
+}
+
+// Plays the principal variation out of the PV table, writes its text and
+// takes it back. The walk ends at a repetition, a missing or impossible
+// entry, or after 250 positions.
+static void walk_principal_variation() {
+    // A reply found for an earlier best move is no reply to this one.
+    ponder_move = 0;
+    if (best_move == 0) {
+        std::strcpy(pv_text, "NULL");
+        return;
+    }
+    uint64_t keys[MAX_PV_KEYS];
+    int key_count = 0;
+    keys[key_count++] = pos->hash_key;
+    char* out = pv_text;
+    Move played[MAX_PV_KEYS];
+    int count = 0;
+    Move m = best_move;
+    for (;;) {
+        move_to_text(m, out);
+        out += std::strlen(out);
+        *out++ = ' ';
+        play_move_uncounted(m);
+        played[count++] = m;
+        if (count == 2) ponder_move = m;
+        evaluate(EVAL_WIDE_LO, EVAL_WIDE_HI, 0);
+        if (key_seen(keys, key_count, pos->hash_key)) break;
+        keys[key_count++] = pos->hash_key;
+        m = pv_table_move(pos->hash_key);
+        if (m == 0 || !move_possible_now(m) || key_count > 250) break;
+    }
+    out[-1] = '\0';
+    while (count > 0) undo_last_move(played[--count]);
+}
+
+// Processor load in tenths of a percent over a span of wall time.
+static unsigned cpu_load(uint64_t cpu, int64_t span) {
+    if (cpu_count == 0 || span <= 0) return 0;
+    double load = 1000.0 * double(cpu) / (double(span) * double(cpu_count));
+    return unsigned(load);
+}
+
+static uint64_t nodes_per_second(uint64_t nodes, int64_t ms) { return ms == 0 ? 0 : nodes / uint64_t(ms) * 1000; }
+
+void report_line(int64_t elapsed, int alpha, int score, int beta) {
+    uint64_t nodes = node_total();
+    int seldepth = selective_depth();
+    int64_t ms = elapsed / 1000;
+    walk_principal_variation();
+    int length = std::snprintf(line_buffer, sizeof line_buffer,
+                               "info depth %d seldepth %d score %s %s time %" PRIu64 " nodes %" PRIu64
+                               " nps %" PRIu64 " pv %s",
+                               best_depth / 2, seldepth, score_text(score), bound_text(score, alpha, beta),
+                               uint64_t(ms), nodes, nodes_per_second(nodes, ms), pv_text);
+    if (report_cpuload && elapsed > 200000) {
+        uint64_t cpu = process_cpu_time_us() - uint64_t(cpu_mark);
+        std::snprintf(line_buffer + length, sizeof line_buffer - length, " cpuload %u", cpu_load(cpu, elapsed));
+        report_cpuload = false;
+    }
+    emit_line(line_buffer);
+}
+
+void report_time(int64_t elapsed) {
+    uint64_t nodes = node_total();
+    int64_t ms = elapsed / 1000;
+    uint64_t cpu = process_cpu_time_us() - uint64_t(cpu_mark);
+    std::snprintf(line_buffer, sizeof line_buffer,
+                  "info time %" PRIu64 " nodes %" PRIu64 " nps %" PRIu64 " cpuload %u", uint64_t(ms), nodes,
+                  nodes_per_second(nodes, ms), cpu_load(cpu, elapsed - last_report_time));
+    emit_line(line_buffer);
+    cpu_mark += int64_t(cpu);
+    last_report_time = elapsed;
+}
+
+void report_bestmove() {
+    if (best_move == 0) {
+        emit_line("bestmove NULL");
+        return;
+    }
+    char best_text[8];
+    move_to_text(best_move, best_text);
+    move_to_text(ponder_move, score_buffer);
+    std::snprintf(line_buffer, sizeof line_buffer, "bestmove %s ponder %s", best_text, score_buffer);
+    emit_line(line_buffer);
+}
+
+const char* score_text(int score) {
+    if (score > MATE_THRESHOLD)
+        std::snprintf(score_buffer, sizeof score_buffer, "mate %d", (30001 - score) / 2);
+    else if (score < -MATE_THRESHOLD)
+        std::snprintf(score_buffer, sizeof score_buffer, "mate %d", (-30000 - score) / 2);
+    else
+        std::snprintf(score_buffer, sizeof score_buffer, "cp %d", score);
+    return score_buffer;
+}
+
+const char* bound_text(int score, int alpha, int beta) {
+    if (score <= alpha) return "upperbound";
+    if (score >= beta) return "lowerbound";
+    return "";
+}

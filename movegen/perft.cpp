@@ -30,12 +30,16 @@ template <Color C> bool king_attacked() {
 }
 
 // The last ply makes every move too, but needs only its legality, not the
-// whole attack maps of the position reached.
+// whole attack maps of the position reached. Out of check, a move of a man
+// that stands on no line to its own king, other than a king move or en
+// passant, cannot expose the king: only the others are tested.
 template <Color C> uint64_t count_legal(const Move* list, const Move* end) {
+    const Bitboard risky = in_check<C>(pos) ? ~Bitboard(0) : blockers_of<C>(pos) | bit(king_square<C>());
     uint64_t nodes = 0;
     for (const Move* m = list; m < end; ++m) {
         make_move<C>(*m);
-        nodes += !king_attacked<C>();
+        const bool tested = (bit(move_from(*m)) & risky) || move_special(*m) == move_special(MOVE_EN_PASSANT);
+        nodes += !tested || !king_attacked<C>();
         unmake_move<C>(*m);
     }
     return nodes;

@@ -1,6 +1,6 @@
 // The staged move picker: its stage order on hand-built positions, the
 // captures-and-checks sequences, and over many positions the same moves as
-// the generators, each once, in the designed order of stages.
+// the generators, each once, stage by stage.
 #include <gtest/gtest.h>
 
 #include <memory>

@@ -76,6 +76,10 @@ template <Color C> int pv_node(int alpha, int beta, int depth, int in_check) {
         if (d >= 10) {
             deeper = pv_node<C>(alpha - d, beta + d, d - 8, in_check) > alpha - d;
             if (deeper) hash_move = next_move_slot();
+            // Above the widened alpha with no move means no legal move at all
+            // (mate or stalemate): a deeper step would only repeat that, and
+            // each such step deepens twice itself, exponentially in depth.
+            if (!hash_move) deeper = false;
         }
         if (deeper && pv_node<C>(alpha - d, beta + d, d - 4, in_check) > alpha - d) hash_move = next_move_slot();
     }

@@ -232,3 +232,34 @@ TEST_F(EngineSearch, ExhaustedAnalysisWaitsForTheGui) {
     const SearchOutcome pondered = answer_to("ponderhit", 15000);
     EXPECT_EQ(pondered.lines.back(), "bestmove a1a8 ponder NULL");
 }
+
+// At the mated node of a mate in one there is nothing to search, however
+// deep the iteration: analysis must run through all its iterations at once
+// and keep serving input all the while, whichever side mates and whether or
+// not the mated side has evasions that turn out illegal (a pinned queen).
+TEST_F(EngineSearch, MateInOneAnalysisStaysResponsive) {
+    const struct {
+        const char* position;
+        const char* answer;
+    } cases[] = {
+        {"fen 6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1", "bestmove a1a8 ponder NULL"},
+        {"fen r5k1/8/8/8/8/8/5PPP/6K1 b - - 0 1", "bestmove a8a1 ponder NULL"},
+        {"fen 6k1/6pp/3Nq3/8/2B5/8/8/R5K1 w - - 0 1", "bestmove a1a8 ponder NULL"},
+    };
+    for (const auto& c : cases) {
+        engine.send(std::string("position ") + c.position);
+        engine.send("go infinite");
+        // The last iteration: 125 plies.
+        const std::vector<std::string> lines = engine.read_until("info depth 125 ", true, 20000);
+        ASSERT_FALSE(lines.empty()) << c.position;
+        EXPECT_NE(lines.back().find(" score mate 1 "), std::string::npos) << lines.back();
+        int64_t sent = wall_ms();
+        engine.send("isready");
+        EXPECT_FALSE(any_starts_with(engine.read_until("readyok", false, 5000), "bestmove")) << c.position;
+        EXPECT_LT(wall_ms() - sent, 2000) << c.position;
+        sent = wall_ms();
+        const SearchOutcome out = answer_to("stop", 5000);
+        EXPECT_LT(out.ms, 2000) << c.position;
+        EXPECT_EQ(out.lines.back(), c.answer) << c.position;
+    }
+}

@@ -1,6 +1,7 @@
 #include "eval/material.h"
 
 #include <algorithm>
+#include <cstring>
 
 // Place value * 256 + phase weight of every piece code.
 const MaterialIndex MATERIAL_WEIGHT[16] = {
@@ -48,6 +49,7 @@ struct PhaseValues {
     int v[4];
 };
 
+// Linear in the side's pawn count: each pawn adds per_pawn_value().
 PhaseValues army_value(const Army& a, const Army& other) {
     PhaseValues r;
     for (int k = 0; k < 4; ++k) {
@@ -65,19 +67,49 @@ PhaseValues army_value(const Army& a, const Army& other) {
     return r;
 }
 
+// What one more own pawn adds to army_value(): the pawn itself, what each
+// knight gains and what each rook loses.
+PhaseValues per_pawn_value(const Army& a) {
+    PhaseValues r;
+    for (int k = 0; k < 4; ++k)
+        r.v[k] = PAWN_VALUE[k] + KNIGHT_PER_PAWN[k] * a.knights - ROOK_PER_PAWN[k] * a.rooks;
+    return r;
+}
+
 int phase_points(const Army& w, const Army& b) {
     return 3 * (w.rooks + b.rooks) + 6 * (w.queens + b.queens) + w.minors() + b.minors();
 }
 
-// Material balance interpolated between the four phase points, White's view.
-int raw_value(const Army& w, const Army& b) {
-    PhaseValues vw = army_value(w, b), vb = army_value(b, w);
-    int v[4];
-    for (int k = 0; k < 4; ++k) v[k] = vw.v[k] - vb.v[k];
-    int ph = phase_points(w, b);
-    if (ph < 8) return (ph * v[2] + (8 - ph) * v[3]) / 8;
-    if (ph < 24) return ((24 - ph) * v[2] + (ph - 8) * v[1]) / 16;
-    return ((32 - ph) * v[1] + (ph - 24) * v[0]) / 8;
+// Weights of the four phase points in the piecewise-linear interpolation at
+// phase ph, all over 16: the ranges that divide by 8 have their weights
+// doubled, and n / 8 and 2n / 16 truncate to the same integer.
+PhaseValues phase_weights(int ph) {
+    if (ph < 8) return {{0, 0, 2 * ph, 2 * (8 - ph)}};
+    if (ph < 24) return {{0, ph - 8, 24 - ph, 0}};
+    return {{2 * (ph - 24), 2 * (32 - ph), 0, 0}};
+}
+
+int weighted(const PhaseValues& weights, const PhaseValues& values) {
+    int sum = 0;
+    for (int k = 0; k < 4; ++k) sum += weights.v[k] * values.v[k];
+    return sum;
+}
+
+// The interpolated balance (times 16) of one set of pieces, as a function of
+// the two pawn counts: base + white pawns * white_pawn - black pawns * black_pawn.
+struct BalanceLine {
+    int base, white_pawn, black_pawn;
+    // White's view, truncated toward zero.
+    int at(int white_pawns, int black_pawns) const {
+        return (base + white_pawns * white_pawn - black_pawns * black_pawn) / 16;
+    }
+};
+
+// w and b without pawns.
+BalanceLine balance_line(const Army& w, const Army& b) {
+    PhaseValues weights = phase_weights(phase_points(w, b));
+    return {weighted(weights, army_value(w, b)) - weighted(weights, army_value(b, w)),
+            weighted(weights, per_pawn_value(w)), weighted(weights, per_pawn_value(b))};
 }
 
 // Draw scales in tenths. x is the stronger side, y the weaker.
@@ -236,20 +268,32 @@ int draw_scale(const Army& x, const Army& y, bool white_stronger) {
     return scale_no_pawns(x, y, white_stronger);
 }
 
-// Factor for the whole evaluation, in 1/128.
-int eval_scale(const Army& w, const Army& b) {
-    int m = std::max(w.pawns, b.pawns);
+// Factor for the whole evaluation, in 1/128: base + per_pawn * the larger
+// pawn count.
+struct ScaleRule {
+    int base, per_pawn;
+};
+
+ScaleRule eval_scale(const Army& w, const Army& b) {
     bool both_lone = w.lone_minor() && b.lone_minor();
-    if (both_lone && w.knights == 1 && b.knights == 1) return 128 + m;
-    if (w.is(1, 0, 0) && b.is(1, 0, 0)) return 112 + m;
-    if (w.is(0, 1, 0) && b.is(0, 1, 0)) return 96 + 2 * m;
-    if (both_lone && w.bishops() == 1 && b.bishops() == 1) return w.light == b.light ? 120 + 2 * m : 48 + 4 * m;
-    if (w.is(0, 1, 1) && b.is(0, 1, 1) && w.bishops() == 1 && b.bishops() == 1 && w.light != b.light) return 112 + m;
-    if (w.units() == 0 && b.units() == 0) return 192 - 8 * m;
-    return 128;
+    if (both_lone && w.knights == 1 && b.knights == 1) return {128, 1};
+    if (w.is(1, 0, 0) && b.is(1, 0, 0)) return {112, 1};
+    if (w.is(0, 1, 0) && b.is(0, 1, 0)) return {96, 2};
+    if (both_lone && w.bishops() == 1 && b.bishops() == 1) return w.light == b.light ? ScaleRule{120, 2} : ScaleRule{48, 4};
+    if (w.is(0, 1, 1) && b.is(0, 1, 1) && w.bishops() == 1 && b.bishops() == 1 && w.light != b.light) return {112, 1};
+    if (w.units() == 0 && b.units() == 0) return {192, -8};
+    return {128, 0};
 }
 
-int ending(const Army& w, const Army& b) {
+// All the flags need to know of the pawns.
+enum PawnClass { NO_PAWNS, ONE_PAWN, FEW_PAWNS, MANY_PAWNS, PAWN_CLASSES };
+
+PawnClass pawn_class(int white_pawns, int black_pawns) {
+    if (white_pawns + black_pawns <= 1) return PawnClass(white_pawns + black_pawns);
+    return white_pawns <= 4 && black_pawns <= 4 ? FEW_PAWNS : MANY_PAWNS;
+}
+
+int ending(const Army& w, const Army& b, PawnClass pawns) {
     if (w.is(1, 0, 0) && b.is(1, 0, 0)) return ENDING_QUEENS;
     if (w.is(0, 1, 0) && b.is(0, 1, 0)) return ENDING_ROOKS;
     if (w.lone_minor() && b.lone_minor()) {
@@ -259,7 +303,7 @@ int ending(const Army& w, const Army& b) {
         return ENDING_KNIGHT_BISHOP;
     }
     bool no_minor_or_queen = w.minors() + b.minors() + w.queens + b.queens == 0;
-    if (no_minor_or_queen && w.rooks == 0 && w.pawns + b.pawns == 1) return ENDING_ONE_PAWN;
+    if (no_minor_or_queen && w.rooks == 0 && pawns == ONE_PAWN) return ENDING_ONE_PAWN;
     return ENDING_NONE;
 }
 
@@ -271,24 +315,78 @@ bool has_pieces(const Army& a, bool few_pawns) {
 
 bool knight_and_bishop(const Army& a) { return a.is(0, 0, 2) && a.knights == 1; }
 
-uint8_t material_flags(const Army& w, const Army& b) {
-    bool few_pawns = w.pawns <= 4 && b.pawns <= 4;
-    int f = ending(w, b) << 2;
+uint8_t material_flags(const Army& w, const Army& b, PawnClass pawns) {
+    bool few_pawns = pawns != MANY_PAWNS;
+    int f = ending(w, b, pawns) << 2;
     if (has_pieces(b, few_pawns)) f |= MAT_BLACK_PIECES;
     if (has_pieces(w, few_pawns)) f |= MAT_WHITE_PIECES;
     if (w.lone_minor()) f |= MAT_WHITE_LONE_MINOR;
     if (b.lone_minor()) f |= MAT_BLACK_LONE_MINOR;
-    bool no_pawns = w.pawns + b.pawns == 0;
-    if (no_pawns && ((knight_and_bishop(w) && b.units() == 0) || (knight_and_bishop(b) && w.units() == 0)))
+    if (pawns == NO_PAWNS && ((knight_and_bishop(w) && b.units() == 0) || (knight_and_bishop(b) && w.units() == 0)))
         f |= MAT_KBNK;
     return uint8_t(f);
 }
 
-MaterialEntry build_entry(const int* digits) {
-    Army w = white_army(digits), b = black_army(digits);
-    int g = raw_value(w, b);
-    int s = g > 0 ? draw_scale(w, b, true) : draw_scale(b, w, false);
-    return {int16_t(g * s / 10), uint8_t(eval_scale(w, b)), material_flags(w, b)};
+// Place value of the White pawn digit, and so the number of sets of pieces.
+constexpr int PIECE_SETS = MATERIAL_TABLE_SIZE / 81;
+
+// The two armies, without pawns, of the set of pieces at an index below
+// PIECE_SETS.
+void decode_piece_set(int index, Army& w, Army& b) {
+    int digits[DIGITS] = {};
+    for (int d = 0; d < WP; ++d) {
+        digits[d] = index % RADIX[d];
+        index /= RADIX[d];
+    }
+    w = white_army(digits);
+    b = black_army(digits);
+}
+
+// What one set of pieces gives each of its 81 entries, one per pair of pawn
+// counts. The entries are written in index order, the pawn counts the
+// outer loops, so a set is prepared once and then read 81 times.
+struct PieceSet {
+    BalanceLine line;
+    int16_t scale_base, scale_per_pawn;
+    uint8_t flags[PAWN_CLASSES];
+    // Draw scales while the stronger side has fewer than two pawns: they
+    // depend on its pawn count and on whether the weaker side has pawns at
+    // all, [White stronger][stronger side's pawns][weaker side has pawns].
+    // -1 until first needed.
+    int8_t draws[2][2][2];
+};
+PieceSet piece_sets[PIECE_SETS];
+
+void prepare_piece_set(PieceSet& set, int index) {
+    Army w, b;
+    decode_piece_set(index, w, b);
+    set.line = balance_line(w, b);
+    const ScaleRule rule = eval_scale(w, b);
+    set.scale_base = int16_t(rule.base);
+    set.scale_per_pawn = int16_t(rule.per_pawn);
+    for (int c = 0; c < PAWN_CLASSES; ++c) set.flags[c] = material_flags(w, b, PawnClass(c));
+    std::memset(set.draws, -1, sizeof set.draws);
+}
+
+// Out of line: it runs for few entries and would only crowd the fill loop.
+[[gnu::noinline]] int work_out_draw_scale(int index, int white_pawns, int black_pawns, bool white_stronger) {
+    Army w, b;
+    decode_piece_set(index, w, b);
+    w.pawns = white_pawns;
+    b.pawns = black_pawns;
+    return white_stronger ? draw_scale(w, b, true) : draw_scale(b, w, false);
+}
+
+int draw_scale_of(PieceSet& set, int index, int white_pawns, int black_pawns, bool white_stronger) {
+    // Tested first because it holds for whole rows of sets, whichever side
+    // is stronger.
+    if (white_pawns >= 2 && black_pawns >= 2) return 10;
+    const int x_pawns = white_stronger ? white_pawns : black_pawns;
+    const int y_pawns = white_stronger ? black_pawns : white_pawns;
+    if (x_pawns >= 2) return 10;
+    int8_t& s = set.draws[white_stronger][x_pawns][y_pawns > 0];
+    if (s < 0) s = int8_t(work_out_draw_scale(index, white_pawns, black_pawns, white_stronger));
+    return s;
 }
 
 template <Color C> bool army_fits_table() {
@@ -312,11 +410,19 @@ template <Color C> int fallback_value() {
 }  // namespace
 
 void init_material_table() {
-    int digits[DIGITS] = {};
-    for (int i = 0; i < MATERIAL_TABLE_SIZE; ++i) {
-        material_table[i] = build_entry(digits);
-        // Step the mixed-radix counter to index i + 1.
-        for (int d = 0; d < DIGITS && ++digits[d] == RADIX[d]; ++d) digits[d] = 0;
+    for (int i = 0; i < PIECE_SETS; ++i) prepare_piece_set(piece_sets[i], i);
+    MaterialEntry* e = material_table;
+    for (int black_pawns = 0; black_pawns <= 8; ++black_pawns) {
+        for (int white_pawns = 0; white_pawns <= 8; ++white_pawns) {
+            const int m = std::max(white_pawns, black_pawns);
+            const PawnClass pawns = pawn_class(white_pawns, black_pawns);
+            for (int i = 0; i < PIECE_SETS; ++i, ++e) {
+                PieceSet& set = piece_sets[i];
+                const int g = set.line.at(white_pawns, black_pawns);
+                const int s = draw_scale_of(set, i, white_pawns, black_pawns, g > 0);
+                *e = {int16_t(g * s / 10), uint8_t(set.scale_base + set.scale_per_pawn * m), set.flags[pawns]};
+            }
+        }
     }
 }
 

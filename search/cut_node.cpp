@@ -6,9 +6,7 @@
 
 template <Color C> int cut_node(int v, int depth) {
     constexpr Color O = Them<C>;
-    if (outside_zero_window(v)) return zero_window_limit(v);
-    clear_next_move_slot();
-    if (fifty_move_draw() || repetition()) return 0;
+    if (int s; entry_answers(v, s)) return s;
     const HashProbe probe = probe_mlu<C, CUT_NODE_PROBE>(pos->hash_key, v, depth);
     if (probe.cut) return probe.score;
     Move hash_move = probe.move;
@@ -48,8 +46,8 @@ template <Color C> int cut_node(int v, int depth) {
             continue;
         }
         // Late quiet moves whose recorded gain cannot close the gap.
-        if (count.k > 5 && picker.stage == STAGE_QUIET && !(m & 0xe000) && !shields_enemy_king<C>(m) &&
-            depth < 20 && gain_before(m) + (1 << (depth - 6)) + eval < count.j) {
+        if (picker.stage == STAGE_QUIET && depth < 20 && !shields_enemy_king<C>(m) &&
+            gain_pruned(m, count, 1 << (depth - 6), eval)) {
             count.advance();
             continue;
         }
@@ -65,8 +63,7 @@ template <Color C> int cut_node(int v, int depth) {
         if (move_gives_check<C>()) {
             s = -all_node_check<O>(1 - v, std::max(d, 1) + depth - 2);
         } else {
-            if (count.k > 2 && depth < 20 && pos->captured == 0 &&
-                (2 << (depth - 6)) - pos->eval_score < count.k + v - 15) {
+            if (late_move_pruned(count, 2, v, depth)) {
                 take_back<C>(m);
                 count.advance();
                 continue;
@@ -80,13 +77,11 @@ template <Color C> int cut_node(int v, int depth) {
         }
         take_back<C>(m);
 
-        if (s >= v) {
-            if (was_quiet(m)) reward_quiet(m, depth);
+        if (learn_from(m, s, v, depth, eval)) {
             tt_store_lower(pos->hash_key, m, depth, s);
             return s;
         }
         count.advance();
-        if (was_quiet(m) && eval > v - 50) punish_quiet(m, depth);
     }
 
     // Nothing tried in normal mode: no legal move, stalemate.
@@ -97,12 +92,10 @@ template <Color C> int cut_node(int v, int depth) {
 
 template <Color C> int cut_node_check(int v, int depth) {
     constexpr Color O = Them<C>;
-    if (outside_zero_window(v)) return zero_window_limit(v);
-    clear_next_move_slot();
-    if (fifty_move_draw() || repetition()) return 0;
+    if (int s; entry_answers(v, s)) return s;
     const HashProbe probe = probe_mlu<C, CUT_CHECK_PROBE>(pos->hash_key, v, depth);
     if (probe.cut) return probe.score;
-    const Move hash_move = probe.move && move_possible<C>(probe.move) ? probe.move : 0;
+    const Move hash_move = possible_hash_move<C>(probe.move);
 
     int best = ply_index() - MATE;
     int ext = 0;

@@ -1,7 +1,6 @@
 // Zero-window nodes near the leaves (2 to 7 half plies): heavy static
 // pruning, a null move straight into quiescence, and futility modes of the
 // move picker when the evaluation lies well below the value.
-#include "movegen/picker.h"
 #include "movegen/see.h"
 #include "search/node.h"
 
@@ -13,12 +12,7 @@ namespace {
 template <Color C> void set_up_picker(MovePicker& picker, Move hash_move, int v, int depth, int& best) {
     constexpr Color O = Them<C>;
     const int e = pos->eval_score;
-    picker.stage = PICK_NORMAL;
-    picker.gain_threshold = 0;
-    picker.deferred_count = 0;
-    picker.hash_move = int(hash_move);
-    picker.read_index = 0;
-    picker.targets = men<O>();
+    start_picker<C>(picker, hash_move);
     if (e + 8 * depth + 50 < v) {
         picker.stage = PICK_CAPTURES_CHECKS;
         const int k = e + 32 * depth;
@@ -120,13 +114,11 @@ template <Color C> int low_node(int v, int depth) {
         }
         count_move();
         take_back<C>(m);
-        if (s >= v) {
-            if (was_quiet(m)) reward_quiet(m, depth);
+        if (learn_from(m, s, v, depth, e)) {
             tt_store_lower(pos->hash_key, m, depth, s);
             return s;
         }
         if (s > best) best = s;
-        if (was_quiet(m) && e > v - 50) punish_quiet(m, depth);
     }
 
     // No move at all in normal mode (which ends in stages 0 to 6): stalemate.
@@ -142,7 +134,7 @@ template <Color C> int low_node_check(int v, int depth) {
     const int store_depth = depth < 1 ? 1 : depth;
     const HashProbe probe = probe_lum<false>(v, store_depth);
     if (probe.cut) return probe.score;
-    const Move hash_move = probe.move && move_possible<C>(probe.move) ? probe.move : 0;
+    const Move hash_move = possible_hash_move<C>(probe.move);
 
     int best = ply_index() - MATE;
     EvasionList list;

@@ -1,7 +1,7 @@
 // What every node routine below the root shares: the entry checks, the hash
-// probes, making a move with its legality and check test, reversal pruning,
-// history and killers, the exclusion key and the ordered move list of the
-// nodes in check. Everything here is inline: it runs at every node.
+// probes, the picker set-up, making a move with its legality and check test,
+// reversal pruning, history and killers, the exclusion key and the ordered
+// move list of the nodes in check. Everything here is inline: it runs at every node.
 #pragma once
 
 #include "board/keys.h"
@@ -10,6 +10,7 @@
 #include "eval/material.h"
 #include "movegen/legality.h"
 #include "movegen/movegen.h"
+#include "movegen/picker.h"
 #include "search/search.h"
 #include "search/tt.h"
 
@@ -129,7 +130,20 @@ template <Color C> inline uint64_t exclusion_key(Move x) {
            piece_keys[piece_code<Them<C>>(KING)][move_to(x)];
 }
 
+// The hash move of a node in check, if it can be played here.
+template <Color C> inline Move possible_hash_move(Move m) { return m && move_possible<C>(m) ? m : 0; }
+
 // ---------------------------------------------------------------- moves
+
+// The picker of a node not in check, in normal mode.
+template <Color C> inline void start_picker(MovePicker& picker, Move hash_move) {
+    picker.stage = PICK_NORMAL;
+    picker.gain_threshold = 0;
+    picker.deferred_count = 0;
+    picker.hash_move = int(hash_move & MOVE_IDENTITY);
+    picker.read_index = 0;
+    picker.targets = men<Them<C>>();
+}
 
 // Makes m and evaluates the new position with the window (lo, hi), seen by
 // the mover. A move that leaves the mover's king attacked is taken back at
@@ -183,6 +197,18 @@ inline void reward_quiet(Move m, int depth) {
 inline void punish_quiet(Move m, int depth) {
     uint16_t& h = history_of(m);
     h = uint16_t(h - ((h * depth) >> 8));
+}
+
+// What the history and killers learn from a move searched and taken back:
+// a quiet move that reached v is rewarded, one that failed is punished
+// unless the node stood far below v. Returns whether m reached v.
+inline bool learn_from(Move m, int s, int v, int depth, int eval) {
+    if (s >= v) {
+        if (was_quiet(m)) reward_quiet(m, depth);
+        return true;
+    }
+    if (was_quiet(m) && eval > v - 50) punish_quiet(m, depth);
+    return false;
 }
 
 // ---------------------------------------------------------------- in check

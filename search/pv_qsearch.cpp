@@ -51,6 +51,19 @@ inline bool raise(Window& w, Move m, int s) {
     return false;
 }
 
+// The same, but every score that raises alpha is stored at once with its
+// move, not only the one that reaches beta.
+inline bool raise_storing(Window& w, Move m, int s) {
+    if (s <= w.best) return false;
+    w.best = s;
+    if (s <= w.alpha) return false;
+    w.best_move = m;
+    tt_store_lower(pos->hash_key, m, 1, s);
+    if (s >= w.beta) return true;
+    w.alpha = s;
+    return false;
+}
+
 // Searches colour C's move m with the window; false when it was illegal.
 // A move from the quiet-check generator need not give check after all, so
 // the check version is entered only when it does.
@@ -136,13 +149,7 @@ template <Color C> int pv_qsearch(int alpha, int beta, int qdepth) {
             }
             s = -pv_qsearch<O>(-w.beta, -w.alpha, 0);
             take_back<C>(m);
-            if (s <= w.best) continue;
-            w.best = s;
-            if (s <= w.alpha) continue;
-            w.best_move = m;
-            tt_store_lower(pos->hash_key, m, 1, s);
-            if (s >= w.beta) return s;
-            w.alpha = s;
+            if (raise_storing(w, m, s)) return s;
         }
     }
     return finish(w);
@@ -174,21 +181,10 @@ template <Color C> int pv_qsearch_check(int alpha, int beta, int qdepth) {
     Move* const end = gen_evasions<C>(list, targets);
     const int child_depth = end - list <= 1 ? qdepth : qdepth - 1;
     hash_move_first(list, end, probe.move, 0xfff00000u);
+    int s;
     for (Move* cur = list; cur < end; ++cur) {
         const Move m = select_largest(cur, end);
-        if (!make_legal<C>(m, EVAL_WIDE_LO, EVAL_WIDE_HI)) continue;
-        const int s = move_gives_check<C>() ? -pv_qsearch_check<O>(-w.beta, -w.alpha, child_depth)
-                                            : -pv_qsearch<O>(-w.beta, -w.alpha, child_depth);
-        take_back<C>(m);
-        if (s <= w.best) continue;
-        // Every move that raises alpha is stored at once.
-        if (s > w.alpha) {
-            w.best_move = m;
-            tt_store_lower(pos->hash_key, m, 1, s);
-            if (s >= w.beta) return s;
-            w.alpha = s;
-        }
-        w.best = s;
+        if (search_move<C>(w, m, child_depth, s) && raise_storing(w, m, s)) return s;
     }
     return finish(w);
 }

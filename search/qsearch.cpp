@@ -11,6 +11,20 @@ template <Color C> int search_reply(int v, int qdepth) {
     return move_gives_check<C>() ? -qsearch_check<Them<C>>(1 - v, qdepth) : -qsearch<Them<C>>(1 - v, qdepth);
 }
 
+// Searches colour C's move m (if legal) and raises best to its score. True
+// when the score reached v: the lower bound is stored and best is the
+// node's result.
+template <Color C> bool reaches_value(Move m, int v, int qdepth, int& best) {
+    if (!make_legal<C>(m, v - LOW_NODE_EVAL_MARGIN, v + LOW_NODE_EVAL_MARGIN)) return false;
+    const int score = search_reply<C>(v, qdepth);
+    take_back<C>(m);
+    if (score <= best) return false;
+    best = score;
+    if (score < v) return false;
+    tt_store_lower(pos->hash_key, m, 1, score);
+    return true;
+}
+
 }  // namespace
 
 template <Color C> int qsearch(int v, int qdepth) {
@@ -46,34 +60,14 @@ template <Color C> int qsearch(int v, int qdepth) {
         const bool searched = (m & CAPTURE_CLASS_MASK) || same_move(m, probe.move) ||
                               (shields & bit(move_from(m))) || see_ok<C>(m);
         if (!searched) continue;
-        if (!make_legal<C>(m, v - LOW_NODE_EVAL_MARGIN, v + LOW_NODE_EVAL_MARGIN)) continue;
-        const int score = search_reply<C>(v, qdepth - 1);
-        take_back<C>(m);
-        if (score > best) {
-            if (score >= v) {
-                tt_store_lower(pos->hash_key, m, 1, score);
-                return score;
-            }
-            best = score;
-        }
+        if (reaches_value<C>(m, v, qdepth - 1, best)) return best;
     }
 
     // Quiet checks only at the first two levels and not too far below v.
     if (qdepth >= -1 && eval >= v - (12 << (qdepth + 4)) - 100) {
         end = gen_checks<C>(list, targets);
-        for (Move* cur = list; cur < end; ++cur) {
-            const Move m = *cur;
-            if (!make_legal<C>(m, v - LOW_NODE_EVAL_MARGIN, v + LOW_NODE_EVAL_MARGIN)) continue;
-            const int score = search_reply<C>(v, qdepth - 1);
-            take_back<C>(m);
-            if (score > best) {
-                if (score >= v) {
-                    tt_store_lower(pos->hash_key, m, 1, score);
-                    return score;
-                }
-                best = score;
-            }
-        }
+        for (Move* cur = list; cur < end; ++cur)
+            if (reaches_value<C>(*cur, v, qdepth - 1, best)) return best;
     }
 
     tt_store_upper(pos->hash_key, 1, best);
@@ -124,16 +118,7 @@ template <Color C> int qsearch_check(int v, int qdepth) {
             skipped = true;
             continue;
         }
-        if (!make_legal<C>(m, v - LOW_NODE_EVAL_MARGIN, v + LOW_NODE_EVAL_MARGIN)) continue;
-        const int score = search_reply<C>(v, child_depth);
-        take_back<C>(m);
-        if (score > best) {
-            if (score >= v) {
-                tt_store_lower(pos->hash_key, m, 1, score);
-                return score;
-            }
-            best = score;
-        }
+        if (reaches_value<C>(m, v, child_depth, best)) return best;
     }
     // Evasions were left out, so "mated" is not proven: fail just low.
     if (skipped && best < MATE_THRESHOLD_SEARCH) best = v - 1;

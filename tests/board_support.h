@@ -1,10 +1,14 @@
-// Helpers shared by the board tests: square names, a FEN writer, and a way to
-// set a position up from scratch without losing the game being played.
+// Helpers shared by the board tests: square names, a FEN writer and its
+// colour mirror, and a way to set a position up from scratch without losing
+// the game being played.
 #pragma once
 
+#include <cctype>
 #include <cstring>
 #include <initializer_list>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "board/fen.h"
 #include "board/position.h"
@@ -63,6 +67,37 @@ inline std::string fen_of_board() {
     }
     fen += ' ' + std::to_string(pos->fifty_count) + " 1";
     return fen;
+}
+
+// The same position with the colours exchanged: ranks reflected, piece
+// letters and side to move swapped, castling rights (in KQkq order) and the
+// en-passant square mirrored; the clocks are kept as they stand.
+inline std::string mirror_fen(const std::string& fen) {
+    auto swap_case = [](char c) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        return char(std::isupper(u) ? std::tolower(u) : std::toupper(u));
+    };
+    std::istringstream in(fen);
+    std::string placement, side, rights, ep, rest;
+    in >> placement >> side >> rights >> ep;
+    std::getline(in, rest);
+    std::vector<std::string> ranks;
+    std::istringstream rows(placement);
+    for (std::string row; std::getline(rows, row, '/');) ranks.insert(ranks.begin(), row);
+    std::string out;
+    for (const std::string& row : ranks) {
+        if (!out.empty()) out += '/';
+        for (char c : row) out += std::isalpha(static_cast<unsigned char>(c)) ? swap_case(c) : c;
+    }
+    out += side == "w" ? " b " : " w ";
+    std::string mirrored_rights;
+    for (char c : std::string("KQkq"))
+        if (rights.find(swap_case(c)) != std::string::npos) mirrored_rights += c;
+    out += mirrored_rights.empty() ? "-" : mirrored_rights;
+    out += ' ';
+    if (ep != "-") ep[1] = char('1' + '8' - ep[1]);
+    out += ep;
+    return out + rest;
 }
 
 // Everything a set-up overwrites, so a test can compare the incremental state

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <regex>
+#include "std_regex.h"
 #include <string>
 
 #include "tests/driver_support.h"

@@ -5,7 +5,7 @@
 
 #include <chrono>
 #include <fstream>
-#include <regex>
+#include "std_regex.h"
 #include <string>
 #include <thread>
 #include <vector>

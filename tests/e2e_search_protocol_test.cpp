@@ -1,6 +1,6 @@
 // The search as a GUI sees it, through the real binary over pipes: limits,
 // commands during a search, pondering, and positions that cannot be searched.
-#include <regex>
+#include "std_regex.h"
 
 #include "tests/e2e_search_support.h"
 

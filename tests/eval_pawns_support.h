@@ -4,11 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <cstring>
 #include <ostream>
 #include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -34,32 +32,6 @@ inline void set_position(const std::string& fen) {
     ensure_engine_ready();
     read_fen(fen.c_str());
     ASSERT_FALSE(position_broken) << fen;
-}
-
-// The same position with ranks flipped and colours exchanged.
-inline std::string mirror_fen(const std::string& fen) {
-    std::istringstream in(fen);
-    std::string placement, side, rights, ep, rest;
-    in >> placement >> side >> rights >> ep;
-    std::getline(in, rest);
-    std::vector<std::string> rows;
-    std::stringstream rows_in(placement);
-    for (std::string row; std::getline(rows_in, row, '/');) rows.insert(rows.begin(), row);
-    std::string out;
-    for (const std::string& row : rows) {
-        if (!out.empty()) out += '/';
-        for (char c : row) out += std::isalpha(c) ? char(std::isupper(c) ? std::tolower(c) : std::toupper(c)) : c;
-    }
-    out += side == "w" ? " b " : " w ";
-    std::string mirrored_rights;
-    for (char c : std::string("KQkq")) {
-        const char swapped = std::isupper(c) ? char(std::tolower(c)) : char(std::toupper(c));
-        if (rights.find(swapped) != std::string::npos) mirrored_rights += c;
-    }
-    out += mirrored_rights.empty() ? "-" : mirrored_rights;
-    out += ' ';
-    out += ep == "-" ? ep : std::string{ep[0], char('1' + '8' - ep[1])};
-    return out + rest;
 }
 
 inline PawnEntry fresh_pawn_entry() {

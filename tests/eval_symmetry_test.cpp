@@ -124,7 +124,7 @@ TEST_F(EvalSymmetry, MirroredPositionsScoreTheSame) {
     std::vector<EvalPosition> positions = load_eval_positions();
     ASSERT_GE(positions.size(), 300u);
     for (const EvalPosition& p : positions) {
-        std::string mirror = mirrored_fen(p.fen);
+        std::string mirror = mirror_fen(p.fen);
         Terms t = terms_of(p.fen), m = terms_of(mirror);
         std::string difference = first_difference(t, m);
         EXPECT_EQ(difference, "") << p.group << ": " << p.fen << "  (mirror " << mirror << ")";
@@ -133,7 +133,7 @@ TEST_F(EvalSymmetry, MirroredPositionsScoreTheSame) {
 
 // The mirror of the mirror is the position itself.
 TEST(EvalPositions, MirrorIsAnInvolution) {
-    for (const EvalPosition& p : load_eval_positions()) EXPECT_EQ(mirrored_fen(mirrored_fen(p.fen)), p.fen);
+    for (const EvalPosition& p : load_eval_positions()) EXPECT_EQ(mirror_fen(mirror_fen(p.fen)), p.fen);
 }
 
 }  // namespace

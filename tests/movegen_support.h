@@ -28,35 +28,6 @@ inline void set_position(const std::string& fen) {
     compute_attack_maps();
 }
 
-// The same position with the colours exchanged: ranks flipped, piece colours
-// and castling rights swapped, the other side to move.
-inline std::string mirror_fen(const std::string& fen) {
-    std::istringstream in(fen);
-    std::string placement, side, rights, ep, rest;
-    in >> placement >> side >> rights >> ep;
-    std::getline(in, rest);
-    std::vector<std::string> ranks;
-    std::stringstream rows(placement);
-    for (std::string row; std::getline(rows, row, '/');) ranks.push_back(row);
-    std::reverse(ranks.begin(), ranks.end());
-    auto swap_case = [](std::string s) {
-        for (char& c : s) c = std::isupper(static_cast<unsigned char>(c)) ? char(std::tolower(c)) : char(std::toupper(c));
-        return s;
-    };
-    std::string mirrored;
-    for (const std::string& row : ranks) {
-        if (!mirrored.empty()) mirrored += '/';
-        mirrored += swap_case(row);
-    }
-    if (ep != "-") ep[1] = char('1' + '8' - ep[1]);
-    mirrored += side == "w" ? " b " : " w ";
-    mirrored += swap_case(rights);
-    mirrored += ' ';
-    mirrored += ep;
-    mirrored += rest;
-    return mirrored;
-}
-
 inline Move mirror_move(Move m) {
     return (m & ~Move(0xfff)) | Move(move_from(m) ^ 56) << 6 | Move(move_to(m) ^ 56);
 }

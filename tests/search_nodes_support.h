@@ -3,7 +3,6 @@
 // search must leave untouched.
 #pragma once
 
-#include <cctype>
 #include <cstring>
 #include <string>
 
@@ -13,53 +12,6 @@
 #include "search/tt.h"
 #include "tests/board_support.h"
 #include "uci/commands.h"
-
-// The same position with the colours exchanged: ranks reflected, piece
-// letters and side to move swapped, castling rights and en passant mirrored.
-inline std::string mirror_fen(const std::string& fen) {
-    auto swap_case = [](char ch) {
-        const unsigned char u = static_cast<unsigned char>(ch);
-        return char(std::isupper(u) ? std::tolower(u) : std::toupper(u));
-    };
-    const std::size_t board_end = fen.find(' ');
-    std::string ranks[8];
-    int r = 0;
-    for (char ch : fen.substr(0, board_end)) {
-        if (ch == '/')
-            ++r;
-        else
-            ranks[r] += std::isalpha(static_cast<unsigned char>(ch)) ? swap_case(ch) : ch;
-    }
-    std::string out;
-    for (int i = 7; i >= 0; --i) {
-        out += ranks[i];
-        if (i) out += '/';
-    }
-
-    std::size_t at = board_end + 1;
-    auto field = [&] {
-        const std::size_t end = fen.find(' ', at);
-        const std::string text = fen.substr(at, end == std::string::npos ? std::string::npos : end - at);
-        at = end == std::string::npos ? fen.size() : end + 1;
-        return text;
-    };
-    const std::string side = field();
-    const std::string rights = field();
-    std::string ep = field();
-    const std::string rest = fen.substr(at);
-    std::string mirrored_rights;
-    for (char ch : std::string("kqKQ"))
-        if (rights.find(ch) != std::string::npos) mirrored_rights += swap_case(ch);
-    if (mirrored_rights.empty()) mirrored_rights += '-';
-    if (ep != "-") ep[1] = char('1' + ('8' - ep[1]));
-    out += side == "w" ? " b " : " w ";
-    out += mirrored_rights;
-    out += ' ';
-    out += ep;
-    out += ' ';
-    out += rest;
-    return out;
-}
 
 // A position given for White to move, as colour C sees it.
 template <Color C> std::string fen_for(const char* white_fen) {

@@ -38,35 +38,6 @@ void set_up_root(const std::string& fen) {
     tt_age_advance();
 }
 
-// The same position with the colours exchanged: ranks reversed, case swapped.
-std::string mirror_fen(const std::string& fen) {
-    std::string fields[6];
-    size_t start = 0;
-    for (int i = 0; i < 6; ++i) {
-        const size_t end = std::min(fen.find(' ', start), fen.size());
-        fields[i] = fen.substr(start, end - start);
-        start = end + 1;
-    }
-    std::string ranks[8];
-    for (int r = 0, from = 0; r < 8; ++r) {
-        const size_t slash = std::min(fields[0].find('/', from), fields[0].size());
-        ranks[r] = fields[0].substr(from, slash - from);
-        from = int(slash) + 1;
-    }
-    std::string placement;
-    for (int r = 7; r >= 0; --r) {
-        for (char c : ranks[r]) placement += std::isupper(c) ? char(std::tolower(c)) : char(std::toupper(c));
-        if (r) placement += '/';
-    }
-    std::string rights;
-    for (char c : std::string("kqKQ"))
-        if (fields[2].find(c) != std::string::npos) rights += std::isupper(c) ? char(std::tolower(c)) : char(std::toupper(c));
-    std::string ep = fields[3];
-    if (ep != "-") ep[1] = ep[1] == '3' ? '6' : '3';
-    return placement + (fields[1] == "w" ? " b " : " w ") + (rights.empty() ? "-" : rights) + " " + ep + " " +
-           fields[4] + " " + fields[5];
-}
-
 // Hundreds of set-ups clear the table: a small one keeps that cheap. The
 // engine's size comes back after each group of tests.
 class SmallTableTest : public ::testing::Test {

@@ -1,0 +1,8 @@
+// GCC 12's <regex> trips -Wmaybe-uninitialized inside its own headers when
+// built with the sanitizers; the warning concerns the library, not the tests.
+#pragma once
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#include <regex>
+#pragma GCC diagnostic pop

@@ -45,6 +45,7 @@ Bitboard square_bit[64], square_clear[64];
 Bitboard files_bit[64], files_clear[64];
 Bitboard anti_bit[64], anti_clear[64];
 Bitboard diag_bit[64], diag_clear[64];
+OccupancyBits occupancy_bits[64];
 
 int rank_shift[64], file_shift[64], anti_shift[64], diag_shift[64];
 
@@ -193,6 +194,7 @@ void build_masks() {
         files_clear[s] = ~files_bit[s];
         anti_clear[s] = ~anti_bit[s];
         diag_clear[s] = ~diag_bit[s];
+        occupancy_bits[s] = {square_bit[s], files_bit[s], anti_bit[s], diag_bit[s]};
     }
 }
 

@@ -14,6 +14,13 @@ extern Bitboard files_bit[64], files_clear[64];
 extern Bitboard anti_bit[64], anti_clear[64];
 extern Bitboard diag_bit[64], diag_clear[64];
 
+// A square's bit in each occupancy word, in the order Board keeps them, so
+// that one row updates all four.
+struct alignas(32) OccupancyBits {
+    Bitboard occupied, files, anti, diag;
+};
+extern OccupancyBits occupancy_bits[64];
+
 extern int rank_shift[64], file_shift[64], anti_shift[64], diag_shift[64];
 
 extern Bitboard rank_attacks[64][64], file_attacks[64][64];

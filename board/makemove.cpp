@@ -14,26 +14,21 @@ namespace {
 // The null move copies the leading group and the attack sets.
 constexpr std::size_t NULL_MOVE_GROUP = offsetof(PositionInfo, eval_score);
 
-inline void occupy(Square s) {
-    board.occupied |= square_bit[s];
-    board.occupied_files |= files_bit[s];
-    board.occupied_anti |= anti_bit[s];
-    board.occupied_diag |= diag_bit[s];
-}
-
 inline void vacate(Square s) {
-    board.occupied &= square_clear[s];
-    board.occupied_files &= files_clear[s];
-    board.occupied_anti &= anti_clear[s];
-    board.occupied_diag &= diag_clear[s];
+    const OccupancyBits& b = occupancy_bits[s];
+    board.occupied &= ~b.occupied;
+    board.occupied_files &= ~b.files;
+    board.occupied_anti &= ~b.anti;
+    board.occupied_diag &= ~b.diag;
 }
 
 // Toggles two squares (one empties, one fills) in every occupancy.
 inline void toggle_pair(Square a, Square b) {
-    board.occupied ^= square_bit[a] | square_bit[b];
-    board.occupied_files ^= files_bit[a] | files_bit[b];
-    board.occupied_anti ^= anti_bit[a] | anti_bit[b];
-    board.occupied_diag ^= diag_bit[a] | diag_bit[b];
+    const OccupancyBits &x = occupancy_bits[a], &y = occupancy_bits[b];
+    board.occupied ^= x.occupied | y.occupied;
+    board.occupied_files ^= x.files | y.files;
+    board.occupied_anti ^= x.anti | y.anti;
+    board.occupied_diag ^= x.diag | y.diag;
 }
 
 // The rook's squares for a king landing on `to`; false for a king move that
@@ -52,14 +47,92 @@ template <Color C> inline bool castling_rook(Square to, Square& origin, Square& 
     return false;
 }
 
-template <Color C> inline void move_rook_on_board(Square origin, Square destination) {
-    constexpr int rook = piece_code<C>(ROOK);
-    board.squares[origin] = EMPTY;
-    board.squares[destination] = rook;
-    const Bitboard both = square_bit[origin] | square_bit[destination];
-    men<C>() ^= both;
-    board.piece_bb[rook] ^= both;
-    toggle_pair(origin, destination);
+static_assert(offsetof(Board, occupied_diag) == offsetof(Board, occupied) + 3 * sizeof(Bitboard),
+              "the four occupancies lie together, in the order of saved_occupancy");
+
+// The occupancies as they stood before the move of record p, copied as one
+// block: make-move reads them in wide words, which forward only from stores
+// at least as wide.
+inline void restore_occupancy(const PositionInfo* p) {
+    std::memcpy(&board.occupied, p->saved_occupancy, sizeof p->saved_occupancy);
+}
+
+// The moving man steps back from `to` and what it took (if anything)
+// returns there: both colour sets and the two men's sets.
+template <Color C> inline void step_back(int piece, Square from, Square to, int captured) {
+    const Bitboard step = bit(from) | bit(to);
+    const Bitboard taken = captured ? bit(to) : 0;
+    board.piece_bb[piece] ^= step;
+    men<C>() ^= step;
+    board.piece_bb[captured] |= taken;
+    men<Them<C>>() |= taken;
+    board.squares[from] = uint8_t(piece);
+    board.squares[to] = uint8_t(captured);
+}
+
+// What castling, en passant and promotion add to the plain move already made:
+// kept out of line so that the common path stays short.
+template <Color C> [[gnu::noinline]] void finish_special_move(Move m) {
+    constexpr Color O = Them<C>;
+    constexpr int pawn = piece_code<C>(PAWN), enemy_pawn = piece_code<O>(PAWN);
+    const Square to = move_to(m);
+    const int special = move_special(m);
+    PositionInfo* const p = pos;
+    if (special == move_special(MOVE_CASTLE)) {
+        p->fifty_count = 0;
+        castle_rook<C>(to);
+    } else if (special == move_special(MOVE_EN_PASSANT)) {
+        const Square victim = to ^ 8;
+        men<O>() &= ~bit(victim);
+        board.piece_bb[enemy_pawn] &= ~bit(victim);
+        vacate(victim);
+        board.squares[victim] = EMPTY;
+        p->material_index -= MATERIAL_WEIGHT[enemy_pawn];
+        p->psq_score -= psq_table[enemy_pawn][victim];
+        p->hash_key ^= piece_keys[enemy_pawn][victim];
+        p->pawn_key ^= piece_keys[enemy_pawn][victim];
+    } else {
+        int promoted = PROMO_PIECE[C][special];
+        if (promoted == piece_code<C>(BISHOP_LIGHT) && (DARK_SQUARES & bit(to)))
+            promoted = piece_code<C>(BISHOP_DARK);
+        board.squares[to] = uint8_t(promoted);
+        // A second piece of a code may leave the material table; the
+        // evaluation re-checks the counts and clears the mark if not.
+        if (board.piece_bb[promoted]) p->material_index |= MATERIAL_OUTSIDE;
+        board.piece_bb[pawn] &= ~bit(to);
+        board.piece_bb[promoted] |= bit(to);
+        p->material_index += MATERIAL_WEIGHT[promoted] - MATERIAL_WEIGHT[pawn];
+        p->psq_score += psq_table[promoted][to] - psq_table[pawn][to];
+        p->hash_key ^= piece_keys[promoted][to] ^ piece_keys[pawn][to];
+        p->pawn_key ^= piece_keys[pawn][to];
+    }
+}
+
+// Takes back the men of a castling, en passant or promotion; the caller
+// restores the occupancies afterwards.
+template <Color C> [[gnu::noinline]] void unmake_special_move(Move m, int captured) {
+    constexpr Color O = Them<C>;
+    constexpr int pawn = piece_code<C>(PAWN), enemy_pawn = piece_code<O>(PAWN);
+    const Square from = move_from(m), to = move_to(m);
+    const int special = move_special(m);
+    if (special >= move_special(MOVE_PROMO_KNIGHT)) {
+        // The promoted piece turns back into the pawn before stepping back.
+        board.piece_bb[board.squares[to]] &= ~bit(to);
+        board.piece_bb[pawn] |= bit(to);
+        step_back<C>(pawn, from, to, captured);
+        return;
+    }
+    step_back<C>(board.squares[to], from, to, EMPTY);
+    if (special == move_special(MOVE_CASTLE)) {
+        if constexpr (C == White) board.white_king_sq = uint8_t(from);
+        else board.black_king_sq = uint8_t(from);
+        uncastle_rook<C>(to);
+    } else {
+        const Square victim = to ^ 8;
+        board.squares[victim] = enemy_pawn;
+        board.piece_bb[enemy_pawn] |= bit(victim);
+        men<O>() |= bit(victim);
+    }
 }
 
 }  // namespace
@@ -68,16 +141,25 @@ template <Color C> void castle_rook(Square to) {
     constexpr int rook = piece_code<C>(ROOK);
     Square origin, destination;
     if (!castling_rook<C>(to, origin, destination)) return;
-    move_rook_on_board<C>(origin, destination);
+    board.squares[origin] = EMPTY;
+    board.squares[destination] = rook;
+    const Bitboard both = bit(origin) | bit(destination);
+    men<C>() ^= both;
+    board.piece_bb[rook] ^= both;
+    toggle_pair(origin, destination);
     pos->psq_score += psq_table[rook][destination] - psq_table[rook][origin];
     pos->hash_key ^= piece_keys[rook][origin] ^ piece_keys[rook][destination];
 }
 
 template <Color C> void uncastle_rook(Square to) {
+    constexpr int rook = piece_code<C>(ROOK);
     Square origin, destination;
     if (!castling_rook<C>(to, origin, destination)) return;
-    // The toggles are their own inverse; only the square contents swap back.
-    move_rook_on_board<C>(destination, origin);
+    board.squares[destination] = EMPTY;
+    board.squares[origin] = rook;
+    const Bitboard both = bit(origin) | bit(destination);
+    men<C>() ^= both;
+    board.piece_bb[rook] ^= both;
 }
 
 template <Color C> void make_move(Move m) {
@@ -94,138 +176,108 @@ template <Color C> void make_move(Move m) {
     const int special = move_special(m);
     const int piece = board.squares[from];
     const int captured = board.squares[to];
+    const Bitboard occupied = board.occupied, files = board.occupied_files;
+    const Bitboard anti = board.occupied_anti, diag = board.occupied_diag;
 
     // The new record is built in registers from the old one and stored field
-    // by field: reloading fields just stored as wider words would stall.
+    // by field: reloading fields just stored as wider words would stall. The
+    // small fields go out apart, as merging them into one word costs more
+    // shifting than the stores it saves.
     const PositionInfo* const previous = pos;
-    const uint8_t rights = previous->castling & CASTLE_MASK[from] & CASTLE_MASK[to];
-    const uint64_t rights_key = castle_keys[previous->castling ^ rights];
+    PositionInfo* const n = pos + 1;
+    n->captured = uint8_t(captured);
+    uint8_t rights = previous->castling;
     const uint64_t step_key = piece_keys[piece][from] ^ piece_keys[piece][to];
-    uint64_t hash = previous->hash_key ^ rights_key ^ step_key ^ side_key;
-    uint64_t pawn_hash = previous->pawn_key ^ rights_key;
+    uint64_t hash = previous->hash_key ^ step_key ^ side_key;
+    uint64_t pawn_hash = previous->pawn_key;
+    // Castling keys combine by exclusive or, so the lost rights alone change
+    // the keys; most moves touch no rook or king square.
+    const uint8_t lost = rights & ~(CASTLE_MASK[from] & CASTLE_MASK[to]);
+    if (lost) [[unlikely]] {
+        rights ^= lost;
+        hash ^= castle_keys[lost];
+        pawn_hash ^= castle_keys[lost];
+    }
+    n->castling = rights;
     if (previous->ep_square) hash ^= ep_keys[file_of(previous->ep_square)];
     MaterialIndex material = previous->material_index;
     PackedScore psq = previous->psq_score + psq_table[piece][to] - psq_table[piece][from];
     uint8_t fifty = uint8_t(previous->fifty_count + 1);
     uint8_t ep_square = 0;
 
-    const Bitboard step = square_bit[from] | square_bit[to];
     board.squares[from] = EMPTY;
     board.squares[to] = uint8_t(piece);
-    men<C>() ^= step;
-    board.piece_bb[piece] ^= step;
-    board.side_to_move ^= 1;
-    if (piece == pawn || piece == king) pawn_hash ^= step_key;
-    if (piece == king) {
-        if constexpr (C == White) board.white_king_sq = uint8_t(to);
-        else board.black_king_sq = uint8_t(to);
-    }
-
     if (captured) {
-        men<O>() &= square_clear[to];
-        board.piece_bb[captured] &= square_clear[to];
-        vacate(from);
+        board.piece_bb[captured] &= ~bit(to);
         material -= MATERIAL_WEIGHT[captured];
         psq -= psq_table[captured][to];
         if (captured == enemy_pawn) pawn_hash ^= piece_keys[enemy_pawn][to];
         hash ^= piece_keys[captured][to];
         fifty = 0;
-    } else {
-        toggle_pair(from, to);
-        if (special == move_special(MOVE_CASTLE)) fifty = 0;
     }
-
+    // The destination leaves the enemy's men (if it was theirs) and joins the
+    // occupancies (if it was empty): one form for captures and plain moves.
+    const Bitboard step = bit(from) | bit(to);
+    men<C>() ^= step;
+    men<O>() &= ~bit(to);
+    board.piece_bb[piece] ^= step;
+    const OccupancyBits &f = occupancy_bits[from], &t = occupancy_bits[to];
+    board.occupied = (occupied & ~f.occupied) | t.occupied;
+    board.occupied_files = (files & ~f.files) | t.files;
+    board.occupied_anti = (anti & ~f.anti) | t.anti;
+    board.occupied_diag = (diag & ~f.diag) | t.diag;
+    board.side_to_move = uint8_t(O);  // a plain store: no read of the word unmake just wrote
+    if (piece == pawn || piece == king) pawn_hash ^= step_key;
+    if (piece == king) {
+        if constexpr (C == White) board.white_king_sq = uint8_t(to);
+        else board.black_king_sq = uint8_t(to);
+    }
     if (piece == pawn) {
         fifty = 0;
-        if (special == move_special(MOVE_EN_PASSANT)) {
-            const Square victim = to ^ 8;
-            men<O>() &= square_clear[victim];
-            board.piece_bb[enemy_pawn] &= square_clear[victim];
-            vacate(victim);
-            board.squares[victim] = EMPTY;
-            material -= MATERIAL_WEIGHT[enemy_pawn];
-            psq -= psq_table[enemy_pawn][victim];
-            hash ^= piece_keys[enemy_pawn][victim];
-            pawn_hash ^= piece_keys[enemy_pawn][victim];
-        } else if (special >= move_special(MOVE_PROMO_KNIGHT)) {
-            int promoted = PROMO_PIECE[C][special];
-            if (promoted == piece_code<C>(BISHOP_LIGHT) && (DARK_SQUARES & square_bit[to]))
-                promoted = piece_code<C>(BISHOP_DARK);
-            board.squares[to] = uint8_t(promoted);
-            // A second piece of a code may leave the material table; the
-            // evaluation re-checks the counts and clears the mark if not.
-            if (board.piece_bb[promoted]) material |= MATERIAL_OUTSIDE;
-            board.piece_bb[pawn] &= square_clear[to];
-            board.piece_bb[promoted] |= square_bit[to];
-            material += MATERIAL_WEIGHT[promoted] - MATERIAL_WEIGHT[pawn];
-            psq += psq_table[promoted][to] - psq_table[pawn][to];
-            hash ^= piece_keys[promoted][to] ^ piece_keys[pawn][to];
-            pawn_hash ^= piece_keys[pawn][to];
-        } else if ((from ^ to) == 16 && (pieces<O>(PAWN) & EP_NEIGHBOURS[C][file_of(to)])) {
-            // Only a capturable double step is keyed, so equal positions
-            // hash equally whether or not a pawn just passed by.
+        // Only a capturable double step is keyed, so equal positions hash
+        // equally whether or not a pawn just passed by.
+        if ((from ^ to) == 16 && (pieces<O>(PAWN) & EP_NEIGHBOURS[C][file_of(to)])) {
             ep_square = uint8_t((from + to) / 2);
             hash ^= ep_keys[file_of(to)];
         }
     }
 
-    PositionInfo* const n = pos + 1;
     n->hash_key = hash;
     n->pawn_key = pawn_hash;
     n->material_index = material;
     n->psq_score = psq;
-    n->castling = rights;
     n->fifty_count = fifty;
     n->ep_square = ep_square;
-    n->captured = uint8_t(captured);
     n->move = uint16_t(m);
+    n->saved_occupancy[0] = occupied;
+    n->saved_occupancy[1] = files;
+    n->saved_occupancy[2] = anti;
+    n->saved_occupancy[3] = diag;
     pos = n;
-    if (special == move_special(MOVE_CASTLE)) castle_rook<C>(to);
-    rep_keys[++rep_count] = n->hash_key;
+    if (special) [[unlikely]] {
+        finish_special_move<C>(m);
+        hash = n->hash_key;
+    }
+    rep_keys[++rep_count] = hash;
 }
 
 template <Color C> void unmake_move(Move m) {
-    constexpr Color O = Them<C>;
-    constexpr int pawn = piece_code<C>(PAWN);
-    const Square from = move_from(m), to = move_to(m);
-    const int special = move_special(m);
-    const int captured = pos->captured;
-    int piece = board.squares[to];
-    const Bitboard step = square_bit[from] | square_bit[to];
-    board.side_to_move ^= 1;
-    if (special >= move_special(MOVE_PROMO_KNIGHT)) {
-        board.piece_bb[piece] &= square_clear[to];
-        piece = pawn;
-        board.piece_bb[pawn] |= square_bit[from];
+    PositionInfo* const p = pos;
+    const int captured = p->captured;
+    board.side_to_move = uint8_t(C);
+    if (move_special(m)) [[unlikely]] {
+        unmake_special_move<C>(m, captured);
     } else {
-        board.piece_bb[piece] ^= step;
-    }
-    men<C>() ^= step;
-    board.squares[from] = uint8_t(piece);
-    board.squares[to] = uint8_t(captured);
-    if (piece == piece_code<C>(KING)) {
-        if constexpr (C == White) board.white_king_sq = uint8_t(from);
-        else board.black_king_sq = uint8_t(from);
-    }
-
-    if (captured) {
-        men<O>() |= square_bit[to];
-        board.piece_bb[captured] |= square_bit[to];
-        occupy(from);
-    } else {
-        toggle_pair(from, to);
-        if (special == move_special(MOVE_CASTLE)) {
-            uncastle_rook<C>(to);
-        } else if (special == move_special(MOVE_EN_PASSANT)) {
-            constexpr int enemy_pawn = piece_code<O>(PAWN);
-            const Square victim = to ^ 8;
-            board.squares[victim] = enemy_pawn;
-            men<O>() |= square_bit[victim];
-            board.piece_bb[enemy_pawn] |= square_bit[victim];
-            occupy(victim);
+        const Square from = move_from(m), to = move_to(m);
+        const int piece = board.squares[to];
+        step_back<C>(piece, from, to, captured);
+        if (piece == piece_code<C>(KING)) {
+            if constexpr (C == White) board.white_king_sq = uint8_t(from);
+            else board.black_king_sq = uint8_t(from);
         }
     }
-    --pos;
+    restore_occupancy(p);
+    pos = p - 1;
     --rep_count;
 }
 

@@ -42,6 +42,9 @@ struct PositionInfo {
     uint8_t eval_flags;
     Bitboard white_king_checkers;  // Black men attacking the White king
     Bitboard black_king_checkers;  // White men attacking the Black king
+    // The board's four occupancies before the move that led here: taking
+    // the move back restores them instead of recomputing them.
+    Bitboard saved_occupancy[4];
 };
 
 constexpr uint8_t CASTLE_WHITE_SHORT = 1;

@@ -45,21 +45,24 @@ template <Color C> void take_cached_score(const EvalCacheEntry& e, int material)
     pos->positional_score = from_white<C>(pos->eval_score) - material;
 }
 
+// The top bit only gives an empty set a file to be on.
+bool on_at_most_one_file(Bitboard pawns) { return (pawns & ~file_bb(file_of(lsb(pawns | bit(63))))) == 0; }
+
 // A lone minor with its pawns on one file may be a fortress draw, which an
-// estimate from the parent cannot see.
-bool lone_minor_may_draw(uint8_t flags, PawnEntry* entry) {
+// estimate from the parent cannot see. Read from the board: the pawn entry
+// may still be on its way from memory, and the estimate does not need it.
+bool lone_minor_may_draw(uint8_t flags) {
     if (!(flags & (MAT_WHITE_LONE_MINOR | MAT_BLACK_LONE_MINOR))) return false;
-    make_pawn_entry_current(entry);
-    return ((flags & MAT_WHITE_LONE_MINOR) && entry->white_pawn_files <= 1) ||
-           ((flags & MAT_BLACK_LONE_MINOR) && entry->black_pawn_files <= 1);
+    return ((flags & MAT_WHITE_LONE_MINOR) && on_at_most_one_file(pieces<White>(PAWN))) ||
+           ((flags & MAT_BLACK_LONE_MINOR) && on_at_most_one_file(pieces<Black>(PAWN)));
 }
 
 // Estimates the score from the parent's positional score and the
 // piece-square change of the move; stops when it is far outside the window.
-template <Color C> bool early_exit(int32_t lo, int32_t hi, Move move, int material, PawnEntry* entry) {
+template <Color C> bool early_exit(int32_t lo, int32_t hi, Move move, int material) {
     uint8_t flags = pos->eval_flags;
     // Set-up evaluates record 0, which has no parent (and uses the widest window).
-    if (pos == ply_stack || (flags & MAT_KBNK) || lone_minor_may_draw(flags, entry)) return false;
+    if (pos == ply_stack || (flags & MAT_KBNK) || lone_minor_may_draw(flags)) return false;
     const PositionInfo* prev = pos - 1;
     Square to = move_to(move), from = move_from(move);
     int piece = board.squares[to];
@@ -110,7 +113,7 @@ template <Color C> void evaluate_side(int32_t lo, int32_t hi, Move move) {
         pos->lazy_margin = 0;
         return;
     }
-    if (early_exit<C>(lo, hi, move, mat.value, entry)) return;
+    if (early_exit<C>(lo, hi, move, mat.value)) return;
     int o = full_score(mat, entry);
     pos->eval_score = from_white<C>(o);
     pos->positional_score = o - mat.value;

@@ -83,15 +83,22 @@ inline int finish(const Window& w) {
     return w.best;
 }
 
+// Draws, the mate-range window and the table answer a node before any move;
+// otherwise the probe holds the hash move that orders the moves.
+bool pv_entry_answers(int alpha, int beta, HashProbe& probe) {
+    if (fifty_move_draw() || repetition()) probe = {0, 0, true};
+    else if (beta < -MATE) probe = {0, -MATE, true};
+    else if (alpha > MATE) probe = {0, MATE, true};
+    else probe = probe_pv_quiescence(alpha, beta);
+    return probe.cut;
+}
+
 }  // namespace
 
 template <Color C> int pv_qsearch(int alpha, int beta, int qdepth) {
     constexpr Color O = Them<C>;
-    if (fifty_move_draw() || repetition()) return 0;
-    if (beta < -MATE) return -MATE;
-    if (alpha > MATE) return MATE;
-    const HashProbe probe = probe_pv_quiescence(alpha, beta);
-    if (probe.cut) return probe.score;
+    HashProbe probe;
+    if (pv_entry_answers(alpha, beta, probe)) return probe.score;
 
     const int eval = pos->eval_score;
     const int stand_pat = eval + 5;
@@ -157,11 +164,8 @@ template <Color C> int pv_qsearch(int alpha, int beta, int qdepth) {
 
 template <Color C> int pv_qsearch_check(int alpha, int beta, int qdepth) {
     constexpr Color O = Them<C>;
-    if (fifty_move_draw() || repetition()) return 0;
-    if (beta < -MATE) return -MATE;
-    if (alpha > MATE) return MATE;
-    const HashProbe probe = probe_pv_quiescence(alpha, beta);
-    if (probe.cut) return probe.score;
+    HashProbe probe;
+    if (pv_entry_answers(alpha, beta, probe)) return probe.score;
 
     // Near alpha every evasion is tried and being mated is the baseline;
     // further below only captures, and the baseline is the static score.

@@ -135,31 +135,32 @@ template <Color C> [[gnu::noinline]] void unmake_special_move(Move m, int captur
     }
 }
 
+// The castling rook's square contents and piece sets (not the occupancies).
+template <Color C> inline void shift_rook(Square from, Square to) {
+    constexpr int rook = piece_code<C>(ROOK);
+    board.squares[from] = EMPTY;
+    board.squares[to] = rook;
+    const Bitboard both = bit(from) | bit(to);
+    men<C>() ^= both;
+    board.piece_bb[rook] ^= both;
+}
+
 }  // namespace
 
 template <Color C> void castle_rook(Square to) {
     constexpr int rook = piece_code<C>(ROOK);
     Square origin, destination;
     if (!castling_rook<C>(to, origin, destination)) return;
-    board.squares[origin] = EMPTY;
-    board.squares[destination] = rook;
-    const Bitboard both = bit(origin) | bit(destination);
-    men<C>() ^= both;
-    board.piece_bb[rook] ^= both;
+    shift_rook<C>(origin, destination);
     toggle_pair(origin, destination);
     pos->psq_score += psq_table[rook][destination] - psq_table[rook][origin];
     pos->hash_key ^= piece_keys[rook][origin] ^ piece_keys[rook][destination];
 }
 
 template <Color C> void uncastle_rook(Square to) {
-    constexpr int rook = piece_code<C>(ROOK);
     Square origin, destination;
     if (!castling_rook<C>(to, origin, destination)) return;
-    board.squares[destination] = EMPTY;
-    board.squares[origin] = rook;
-    const Bitboard both = bit(origin) | bit(destination);
-    men<C>() ^= both;
-    board.piece_bb[rook] ^= both;
+    shift_rook<C>(destination, origin);
 }
 
 template <Color C> void make_move(Move m) {

@@ -129,11 +129,9 @@ template <Color C> int low_node(int v, int depth) {
 
 template <Color C> int low_node_check(int v, int depth) {
     constexpr Color O = Them<C>;
-    if (fifty_move_draw() || repetition()) return 0;
-    if (outside_zero_window(v)) return zero_window_limit(v);
     const int store_depth = depth < 1 ? 1 : depth;
-    const HashProbe probe = probe_lum<false>(v, store_depth);
-    if (probe.cut) return probe.score;
+    HashProbe probe;
+    if (quiescence_entry_answers(v, store_depth, probe)) return probe.score;
     const Move hash_move = possible_hash_move<C>(probe.move);
 
     int best = ply_index() - MATE;

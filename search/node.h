@@ -122,6 +122,18 @@ inline HashProbe probe_lum(int v, int need) {
     return probe;
 }
 
+// The entry of the quiescence routines and low_node_check: draws first, then
+// the clamp, then the table, whose bounds need `need` of depth.
+inline bool quiescence_entry_answers(int v, int need, HashProbe& probe) {
+    if (fifty_move_draw() || repetition())
+        probe = {0, 0, true};
+    else if (outside_zero_window(v))
+        probe = {0, zero_window_limit(v), true};
+    else
+        probe = probe_lum<false>(v, need);
+    return probe.cut;
+}
+
 // The key under which an exclusion search of the current position without
 // move x stores and probes: the hash key with the two kings placed on the
 // move's squares, which no real position has.

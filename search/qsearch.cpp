@@ -29,10 +29,8 @@ template <Color C> bool reaches_value(Move m, int v, int qdepth, int& best) {
 
 template <Color C> int qsearch(int v, int qdepth) {
     constexpr Color O = Them<C>;
-    if (fifty_move_draw() || repetition()) return 0;
-    if (outside_zero_window(v)) return zero_window_limit(v);
-    const HashProbe probe = probe_lum<false>(v, 1);
-    if (probe.cut) return probe.score;
+    HashProbe probe;
+    if (quiescence_entry_answers(v, 1, probe)) return probe.score;
 
     const int eval = pos->eval_score;
     const int stand_pat = eval + 5;
@@ -76,10 +74,8 @@ template <Color C> int qsearch(int v, int qdepth) {
 
 template <Color C> int qsearch_check(int v, int qdepth) {
     constexpr Color O = Them<C>;
-    if (fifty_move_draw() || repetition()) return 0;
-    if (outside_zero_window(v)) return zero_window_limit(v);
-    const HashProbe probe = probe_lum<false>(v, 1);
-    if (probe.cut) return probe.score;
+    HashProbe probe;
+    if (quiescence_entry_answers(v, 1, probe)) return probe.score;
 
     // Near the value every evasion is tried and being mated is the baseline;
     // further below only captures, and the baseline is the static score.

@@ -1,12 +1,9 @@
 #include "search/tt.h"
 
-#include <cstdlib>
 #include <cstring>
-#ifdef __linux__
-#include <sys/mman.h>
-#endif
 
 #include "board/position.h"
+#include "platform/memory.h"
 
 TransEntry* trans_table;
 uint64_t tt_entries;
@@ -16,33 +13,15 @@ PvEntry pv_table[PV_TABLE_ENTRIES];
 
 namespace {
 
-#ifdef __linux__
-// An anonymous mapping: zero pages, none touched before use, so start-up
-// and a new size do not have to clear 128 MB or more. Huge pages are asked
-// for because every probe lands on a random page: with small pages nearly
-// each one would also miss the address translation cache.
-void* zeroed_block(uint64_t bytes) {
-    void* block = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (block == MAP_FAILED) return nullptr;
-    madvise(block, bytes, MADV_HUGEPAGE);
-    return block;
-}
-void release_block(void* block, uint64_t bytes) {
-    if (block) munmap(block, bytes);
-}
-#else
-// Large blocks come from the allocator as fresh zero pages.
-void* zeroed_block(uint64_t bytes) { return std::calloc(bytes, 1); }
-void release_block(void* block, uint64_t) { std::free(block); }
-#endif
-
 // No entry written since the block was installed: it is still all zero.
 bool table_untouched = false;
 
 bool install_table(uint64_t entries) {
-    void* block = zeroed_block(entries * sizeof(TransEntry));
+    // Fresh zero pages, none touched before use: start-up and a new size do
+    // not have to clear 128 MB or more.
+    void* block = allocate_zeroed(entries * sizeof(TransEntry));
     if (!block) return false;
-    release_block(trans_table, tt_entries * sizeof(TransEntry));
+    release_zeroed(trans_table, tt_entries * sizeof(TransEntry));
     trans_table = static_cast<TransEntry*>(block);
     tt_entries = entries;
     tt_mask = entries - BUCKET_SIZE;

@@ -8,6 +8,7 @@
 
 #include "board/position.h"
 #include "platform/clock.h"
+#include "platform/streams.h"
 #include "search/tt.h"
 #include "uci/commands.h"
 #include "uci/control.h"
@@ -57,6 +58,7 @@ constexpr int DEFAULT_DEPTH = 11;
 
 int main(int argc, char** argv) {
     const int depth = argc > 1 ? std::atoi(argv[1]) : DEFAULT_DEPTH;
+    prepare_standard_streams();
     init_engine();
     set_hash_size(16);
     uint64_t total_nodes = 0;

@@ -15,6 +15,7 @@
 #include "eval/material.h"
 #include "eval/passed.h"
 #include "eval/pieces.h"
+#include "platform/streams.h"
 #include "uci/startup.h"
 
 namespace {
@@ -157,6 +158,7 @@ int bench(const char* path, int repeats) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    prepare_standard_streams();
     if (argc < 2) {
         std::printf("usage: veldor-eval FEN | veldor-eval --bench FILE [REPEATS]\n");
         return 1;

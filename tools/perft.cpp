@@ -8,6 +8,7 @@
 #include "board/makemove.h"
 #include "eval/attack_maps.h"
 #include "movegen/perft.h"
+#include "platform/streams.h"
 #include "uci/move_text.h"
 #include "uci/startup.h"
 
@@ -32,6 +33,7 @@ template <Color C> uint64_t divide(int depth) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    prepare_standard_streams();
     if (argc != 3) {
         std::fprintf(stderr, "usage: veldor-perft \"FEN\" DEPTH\n");
         return 2;

@@ -1,11 +1,8 @@
 #include "uci/input.h"
 
-#include <cerrno>
+#include "platform/streams.h"
 
-#include <poll.h>
-#include <unistd.h>
-
-// Bytes taken from file descriptor 0 but not yet handed out as lines.
+// Bytes taken from standard input but not yet handed out as lines.
 static char stdin_buffer[65536];
 static int buffer_start = 0;
 static int buffer_end = 0;
@@ -14,17 +11,11 @@ static bool input_ended = false;
 // Refills the empty buffer, blocking; false at the end of input or on an error.
 static bool fill_buffer() {
     if (input_ended) return false;
-    for (;;) {
-        ssize_t n = read(0, stdin_buffer, sizeof stdin_buffer);
-        if (n > 0) {
-            buffer_start = 0;
-            buffer_end = int(n);
-            return true;
-        }
-        if (n < 0 && errno == EINTR) continue;
-        input_ended = true;
-        return false;
-    }
+    const int n = read_input_bytes(stdin_buffer, int(sizeof stdin_buffer));
+    buffer_start = 0;
+    buffer_end = n;
+    input_ended = n == 0;
+    return !input_ended;
 }
 
 bool read_line(char* line, int size) {
@@ -49,13 +40,5 @@ bool read_line(char* line, int size) {
 }
 
 bool input_pending() {
-    if (buffer_start < buffer_end || input_ended) return true;
-    pollfd request = {0, POLLIN, 0};
-    // Any event, including a hang-up or an error, makes the next read return
-    // at once, so it counts as pending; a failed test does too, as the read
-    // then simply waits for the line.
-    int ready;
-    do ready = poll(&request, 1, 0);
-    while (ready < 0 && errno == EINTR);
-    return ready != 0;
+    return buffer_start < buffer_end || input_ended || input_bytes_waiting();
 }

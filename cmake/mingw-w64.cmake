@@ -23,3 +23,6 @@ find_program(VELDOR_WINE NAMES wine wine64)
 if(VELDOR_WINE)
   set(CMAKE_CROSSCOMPILING_EMULATOR ${VELDOR_WINE})
 endif()
+# Test programs are listed when ctest runs them, so a build without Wine
+# still succeeds.
+set(CMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE PRE_TEST)

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <sstream>
 #include "std_regex.h"
 #include <string>
 #include <thread>
@@ -25,7 +26,7 @@ struct Engine : EngineProcess {
     std::vector<std::string> banner;
     Engine() {
         if (!start()) {
-            ADD_FAILURE() << "cannot start " << VELDOR_BINARY;
+            ADD_FAILURE() << "cannot start " << engine_command()[0];
             return;
         }
         std::string line;
@@ -42,20 +43,22 @@ std::vector<std::string> reply_to(Engine& engine, const std::string& line) {
 
 bool has_prefix(const std::string& text, const std::string& prefix) { return text.rfind(prefix, 0) == 0; }
 
-// Virtual memory size of the engine in kB (the transposition table is a
-// large part of it).
-long virtual_kb(pid_t pid) {
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    std::string key;
-    long value = -1;
-    while (status >> key) {
-        if (key == "VmSize:") {
-            status >> value;
-            break;
-        }
-        status.ignore(1 << 20, '\n');
+// Memory the engine can reach, in kB: the sum of its mappings that allow
+// any access (the transposition table is a large part of it). Address space
+// held without access does not count: Wine keeps a released block that way.
+long accessible_kb(pid_t pid) {
+    std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
+    long kb = 0;
+    std::string range, permissions, rest;
+    while (maps >> range >> permissions) {
+        std::getline(maps, rest);
+        if (permissions.compare(0, 3, "---") == 0) continue;
+        unsigned long start = 0, end = 0;
+        char dash;
+        std::istringstream(range) >> std::hex >> start >> dash >> end;
+        kb += long((end - start) >> 10);
     }
-    return value;
+    return kb;
 }
 
 TEST(Handshake, BannerThenUciReplyWordForWord) {
@@ -200,11 +203,11 @@ const HashCase HASH_CASES[] = {
 TEST(Options, HashSizeWithinItsRangeOnly) {
     Engine engine;
     sync_engine(engine);
-    const long base_kb = virtual_kb(engine.pid);
+    const long base_kb = accessible_kb(engine.pid);
     ASSERT_GT(base_kb, 0);
     for (const HashCase& c : HASH_CASES) {
         EXPECT_TRUE(reply_to(engine, c.line).empty()) << c.line;
-        long change_mb = (virtual_kb(engine.pid) - base_kb) / 1024;
+        long change_mb = (accessible_kb(engine.pid) - base_kb) / 1024;
         EXPECT_NEAR(change_mb, c.change_mb, 8) << c.line;
         reply_to(engine, "setoption name Hash value 128");
     }

@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
+#include <sstream>
 #include <chrono>
 #include <thread>
 
@@ -20,7 +22,17 @@ static int64_t now_ms() {
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
-bool EngineProcess::start(const char* path) {
+std::vector<std::string> engine_command() {
+    const char* text = std::getenv("VELDOR_ENGINE_COMMAND");
+    if (!text || !*text) return {VELDOR_BINARY};
+    std::vector<std::string> words;
+    std::istringstream in(text);
+    for (std::string word; in >> word;) words.push_back(word);
+    return words;
+}
+
+bool EngineProcess::start(const std::vector<std::string>& command) {
+    if (command.empty()) return false;
     // A write to an engine that has already exited must fail, not kill the test.
     signal(SIGPIPE, SIG_IGN);
     int in_pipe[2], out_pipe[2];
@@ -34,8 +46,11 @@ bool EngineProcess::start(const char* path) {
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, in_pipe[0], 0);
     posix_spawn_file_actions_adddup2(&actions, out_pipe[1], 1);
-    char* argv[] = {const_cast<char*>(path), nullptr};
-    int failed = posix_spawn(&pid, path, &actions, nullptr, argv, environ);
+    std::vector<char*> argv;
+    for (const std::string& word : command) argv.push_back(const_cast<char*>(word.c_str()));
+    argv.push_back(nullptr);
+    // The command's first word is looked up on the PATH like a shell does.
+    int failed = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     ::close(in_pipe[0]);
     ::close(out_pipe[1]);

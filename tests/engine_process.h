@@ -7,6 +7,12 @@
 #include <string>
 #include <vector>
 
+// The command that starts the engine under test: VELDOR_BINARY, or the
+// blank-separated words of the environment variable VELDOR_ENGINE_COMMAND
+// when it is set, so that the same tests drive another build of the engine
+// ("wine build-win/bin/veldor.exe").
+std::vector<std::string> engine_command();
+
 struct EngineProcess {
     pid_t pid = -1;
     int to_engine = -1;    // the engine's standard input
@@ -14,8 +20,8 @@ struct EngineProcess {
     std::string unread;    // bytes received but not yet returned as lines
     int exit_status = -1;  // once it has been reaped
 
-    // Starts the binary (the engine under test by default); false on failure.
-    bool start(const char* path = VELDOR_BINARY);
+    // Starts the command (the engine under test by default); false on failure.
+    bool start(const std::vector<std::string>& command = engine_command());
     ~EngineProcess();
 
     // Writes text and a line feed. False when the engine no longer reads.

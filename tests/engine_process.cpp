@@ -5,12 +5,14 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <sstream>
-#include <chrono>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -31,8 +33,25 @@ std::vector<std::string> engine_command() {
     return words;
 }
 
+// Starts the command with the given descriptors as its standard input and
+// output; the child's pid, or -1.
+static pid_t spawn(const std::vector<std::string>& command, int input, int output) {
+    if (command.empty()) return -1;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, input, 0);
+    posix_spawn_file_actions_adddup2(&actions, output, 1);
+    std::vector<char*> argv;
+    for (const std::string& word : command) argv.push_back(const_cast<char*>(word.c_str()));
+    argv.push_back(nullptr);
+    // The command's first word is looked up on the PATH like a shell does.
+    pid_t pid = -1;
+    const int failed = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    return failed ? -1 : pid;
+}
+
 bool EngineProcess::start(const std::vector<std::string>& command) {
-    if (command.empty()) return false;
     // A write to an engine that has already exited must fail, not kill the test.
     signal(SIGPIPE, SIG_IGN);
     int in_pipe[2], out_pipe[2];
@@ -42,22 +61,60 @@ bool EngineProcess::start(const std::vector<std::string>& command) {
         ::close(in_pipe[1]);
         return false;
     }
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, in_pipe[0], 0);
-    posix_spawn_file_actions_adddup2(&actions, out_pipe[1], 1);
-    std::vector<char*> argv;
-    for (const std::string& word : command) argv.push_back(const_cast<char*>(word.c_str()));
-    argv.push_back(nullptr);
-    // The command's first word is looked up on the PATH like a shell does.
-    int failed = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
+    pid = spawn(command, in_pipe[0], out_pipe[1]);
     ::close(in_pipe[0]);
     ::close(out_pipe[1]);
     to_engine = in_pipe[1];
     from_engine = out_pipe[0];
-    if (failed) pid = -1;
-    return !failed;
+    return pid > 0;
+}
+
+bool EngineProcess::start_on_terminal(const std::vector<std::string>& command) {
+    const int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (master < 0) return false;
+    const char* name = grantpt(master) == 0 && unlockpt(master) == 0 ? ptsname(master) : nullptr;
+    const int terminal = name ? open(name, O_RDWR | O_NOCTTY | O_CLOEXEC) : -1;
+    if (terminal < 0) {
+        ::close(master);
+        return false;
+    }
+    // Typed lines end in CR LF and arrive so: a POSIX terminal ends a line at
+    // the line feed, a Windows console at the carriage return (Enter).
+    termios settings;
+    if (tcgetattr(terminal, &settings) == 0) {
+        settings.c_iflag &= ~tcflag_t(ICRNL);
+        tcsetattr(terminal, TCSANOW, &settings);
+    }
+    pid = spawn(command, terminal, terminal);
+    ::close(terminal);
+    to_engine = master;
+    from_engine = dup(master);
+    on_terminal = true;
+    return pid > 0;
+}
+
+// A terminal line as it reads on the screen: without carriage returns, with
+// the escape sequences a console may be drawn with taken out and a cursor
+// step forward as the blank it leaves, and without the "^J" that shows a
+// typed line feed (Wine draws its console so).
+static std::string terminal_text(const std::string& line) {
+    std::string text;
+    for (size_t i = 0; i < line.size(); ++i) {
+        if (line[i] == '\r') continue;
+        if (line.compare(i, 2, "^J") == 0) {
+            ++i;
+            continue;
+        }
+        if (line.compare(i, 2, "\x1b[") == 0) {
+            const size_t start = i + 2;
+            i = start;
+            while (i < line.size() && !std::isalpha(static_cast<unsigned char>(line[i]))) ++i;
+            if (i < line.size() && line[i] == 'C') text.append(std::max(1, std::atoi(line.c_str() + start)), ' ');
+            continue;
+        }
+        text += line[i];
+    }
+    return text;
 }
 
 EngineProcess::~EngineProcess() {
@@ -91,6 +148,7 @@ bool EngineProcess::read_line(std::string& line, int timeout_ms) {
         if (end != std::string::npos) {
             line = unread.substr(0, end);
             unread.erase(0, end + 1);
+            if (on_terminal) line = terminal_text(line);
             return true;
         }
         int64_t left = deadline - now_ms();

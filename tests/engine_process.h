@@ -1,4 +1,4 @@
-// A child engine process driven over pipes, for end-to-end tests: write
+// A child engine process driven over pipes (or a terminal), for end-to-end tests: write
 // lines to its standard input, read its output lines with time-outs.
 #pragma once
 
@@ -19,9 +19,14 @@ struct EngineProcess {
     int from_engine = -1;  // the engine's standard output
     std::string unread;    // bytes received but not yet returned as lines
     int exit_status = -1;  // once it has been reaped
+    bool on_terminal = false;
 
     // Starts the command (the engine under test by default); false on failure.
     bool start(const std::vector<std::string>& command = engine_command());
+    // Starts it with a terminal as its standard input and output, as when a
+    // person types the commands: the lines read come without the terminal's
+    // carriage returns and escape sequences, and with the echo of each line sent.
+    bool start_on_terminal(const std::vector<std::string>& command = engine_command());
     ~EngineProcess();
 
     // Writes text and a line feed. False when the engine no longer reads.

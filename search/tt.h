@@ -56,9 +56,9 @@ struct HashSize {
     uint64_t fitting_mb;
     uint64_t used_mb;
 };
-// Allocates a zeroed table of that size, or of the fitting size (smaller
-// ones, or the old table cleared, if the memory cannot be had), and clears
-// the PV table and the age. Its pages are not touched yet: see tt_fault_in.
+// Allocates a zeroed table of the fitting size (a smaller one, or keeps the
+// old table cleared, if that cannot be had), and clears the PV table and
+// the age. Its pages are not touched yet: see tt_fault_in.
 HashSize set_hash_size(uint64_t mb);
 // Every entry zero; pages already faulted in stay so.
 void tt_clear();
@@ -69,7 +69,8 @@ void tt_clear();
 void tt_fault_in();
 // The same for the next 2 MB only; false when the whole table is faulted in.
 bool tt_fault_in_part();
-// A search has run since the table was installed or cleared.
+// A search has started (or an entry was stored) since the table was
+// installed or cleared.
 bool tt_in_use();
 void tt_age_advance();
 void tt_store_lower(uint64_t key, int move, int depth, int score);

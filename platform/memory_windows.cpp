@@ -1,5 +1,5 @@
-// Zeroed blocks from VirtualAlloc, on large pages when the account holds the
-// "Lock pages in memory" right.
+// Large blocks from VirtualAlloc, on large pages when the account holds the
+// "Lock pages in memory" right; the free memory from the system's count.
 #ifdef _WIN32
 #include "platform/memory.h"
 
@@ -29,10 +29,10 @@ SIZE_T enable_large_pages() {
 
 }  // namespace
 
-// Every table probe lands on a random page: with small pages nearly each
-// one would also miss the address translation cache. Large pages are locked
-// in memory and given at once; ordinary ones on first touch.
-void* allocate_zeroed(uint64_t bytes) {
+// The table's probes land on random pages: with small pages nearly each one
+// would also miss the address translation cache. Large pages are locked in
+// memory and given at once; ordinary ones on first touch.
+void* zeroed_block(uint64_t bytes) {
     static const SIZE_T large_page = enable_large_pages();
     if (large_page && bytes % large_page == 0) {
         void* block = VirtualAlloc(nullptr, SIZE_T(bytes), MEM_RESERVE | MEM_COMMIT | MEM_LARGE_PAGES, PAGE_READWRITE);
@@ -41,8 +41,16 @@ void* allocate_zeroed(uint64_t bytes) {
     return VirtualAlloc(nullptr, SIZE_T(bytes), MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
 }
 
-void release_zeroed(void* block, uint64_t) {
+void release_block(void* block, uint64_t) {
     if (block) VirtualFree(block, 0, MEM_RELEASE);
+}
+
+// Physical memory not in use, standby pages (caches the system drops at
+// need) included.
+uint64_t available_memory() {
+    MEMORYSTATUSEX status;
+    status.dwLength = sizeof status;
+    return GlobalMemoryStatusEx(&status) ? uint64_t(status.ullAvailPhys) : 0;
 }
 
 #endif

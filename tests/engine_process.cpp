@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <sstream>
 #include <thread>
 
@@ -205,6 +206,21 @@ int EngineProcess::wait_exit(int timeout_ms) {
     pid = -1;
     exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : -2;
     return exit_status;
+}
+
+long accessible_kb(pid_t pid) {
+    std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
+    long kb = 0;
+    std::string range, permissions, rest;
+    while (maps >> range >> permissions) {
+        std::getline(maps, rest);
+        if (permissions.compare(0, 3, "---") == 0) continue;
+        unsigned long start = 0, end = 0;
+        char dash;
+        std::istringstream(range) >> std::hex >> start >> dash >> end;
+        kb += long((end - start) >> 10);
+    }
+    return kb;
 }
 
 std::vector<std::string> sync_engine(EngineProcess& engine) {

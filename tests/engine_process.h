@@ -53,3 +53,8 @@ struct EngineProcess {
 
 // Sends "isready" and reads up to "readyok"; returns the lines before it.
 std::vector<std::string> sync_engine(EngineProcess& engine);
+
+// Memory the process can reach, in kB: the sum of its mappings that allow
+// any access. Address space held without access does not count: Wine keeps
+// a released block that way.
+long accessible_kb(pid_t pid);

@@ -21,5 +21,4 @@ uint32_t processor_count() {
     return n > 0 ? uint32_t(n) : 1;
 }
 
-const char* platform_name() { return "Windows"; }
 #endif

@@ -8,6 +8,7 @@
 #include "board/fen.h"
 #include "eval/evaluate.h"
 #include "platform/cpu.h"
+#include "platform/name.h"
 #include "search/tt.h"
 #include "uci/control.h"
 #include "uci/driver.h"
@@ -33,17 +34,17 @@ void reply_uci() {
     cpu_count = processor_count();
     option_ponder = false;
     ponderhit_mode = 2;
-    std::printf("id name Veldor 0.09\n"
-                "id author the Veldor team\n"
-                "id version 0.09\n"
-                "id language C++20\n"
-                "id platform %s\n"
-                "id threads 1\n"
-                "option name Hash type spin default 128 min 4 max 16384\n"
-                "option name Ponder type check default false\n"
-                "option name Move on Ponderhit type combo var Never var Sometimes var Always default Sometimes\n"
-                "uciok\n",
-                platform_name());
+    std::fputs("id name Veldor 0.09\n"
+               "id author the Veldor team\n"
+               "id version 0.09\n"
+               "id language C++20\n"
+               "id platform " PLATFORM_NAME "\n"
+               "id threads 1\n"
+               "option name Hash type spin default 128 min 4 max 16384\n"
+               "option name Ponder type check default false\n"
+               "option name Move on Ponderhit type combo var Never var Sometimes var Always default Sometimes\n"
+               "uciok\n",
+               stdout);
     std::fflush(stdout);
 }
 

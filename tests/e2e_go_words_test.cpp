@@ -2,7 +2,6 @@
 // pipes: node and mate limits, a restricted root, mixed limits, "go ponder"
 // whatever the Ponder option, overdrawn clocks and "go perft".
 #include "std_regex.h"
-
 #include "tests/e2e_search_support.h"
 
 namespace {
@@ -40,12 +39,12 @@ struct GoCase {
     const char* position;
     const char* earlier_go;  // searched first in the same position
     const char* go;
-    uint64_t nodes;          // the final count lies in [nodes, nodes + a thousandth + 16]
-    int depth;               // the final depth
-    int depth_below;         // the final depth is smaller
-    const char* moves;       // the answer and every reported first move are among these
-    const char* answer;      // the move played
-    const char* score;       // part of the final line
+    uint64_t nodes;      // the final count lies in [nodes, nodes + a thousandth + 16]
+    int depth;           // the final depth
+    int depth_below;     // the final depth is smaller
+    const char* moves;   // the answer and every reported first move are among these
+    const char* answer;  // the move played
+    const char* score;   // part of the final line
 };
 
 const GoCase GO_CASES[] = {
@@ -54,11 +53,12 @@ const GoCase GO_CASES[] = {
     {"nodes_100000", "startpos moves d2d4 d7d5", nullptr, "go nodes 100000", 100000, 0, 0, "", "", ""},
     {"nodes_one", "startpos", nullptr, "go nodes 1", 1, 0, 0, "", "", ""},
     {"nodes_zero", "startpos moves g1f3", nullptr, "go nodes 0", 0, 0, 0, "", "", ""},
-    {"nodes_before_clock", "startpos moves e2e4 c7c5", nullptr, "go wtime 60000 btime 60000 nodes 3000", 3000, 0, 0,
-     "", "", ""},
+    {"nodes_before_clock", "startpos moves e2e4 c7c5", nullptr, "go wtime 60000 btime 60000 nodes 3000", 3000, 0, 0, "",
+     "", ""},
     {"nodes_before_depth", "startpos", nullptr, "go depth 40 nodes 20000", 20000, 0, 0, "", "", ""},
     {"depth_before_nodes", "startpos", nullptr, "go nodes 100000000 depth 3", 0, 3, 0, "", "", ""},
-    {"movetime_before_nodes", "startpos moves c2c4", nullptr, "go nodes 100000000000 movetime 200", 0, 0, 0, "", "", ""},
+    {"movetime_before_nodes", "startpos moves c2c4", nullptr, "go nodes 100000000000 movetime 200", 0, 0, 0, "", "",
+     ""},
     {"mate_in_one", MATE_IN_ONE, nullptr, "go mate 1", 0, 0, 0, "", "a1a8", " score mate 1 "},
     {"mate_in_two", MATE_IN_TWO, nullptr, "go mate 2", 0, 0, 0, "", "d5f6", " score mate 2 "},
     {"mate_found_before_depth", MATE_IN_TWO, nullptr, "go mate 3 depth 30", 0, 0, 30, "", "d5f6", " score mate 2 "},
@@ -70,12 +70,13 @@ const GoCase GO_CASES[] = {
     {"clock_before_mate", "startpos moves d2d4", nullptr, "go btime 500 wtime 500 mate 4", 0, 0, 0, "", "", ""},
     {"searchmoves_first", "startpos", nullptr, "go searchmoves a2a3 h2h3 depth 6", 0, 6, 0, "a2a3 h2h3", "", ""},
     {"searchmoves_last", "startpos", nullptr, "go depth 6 searchmoves a2a3 h2h3", 0, 6, 0, "a2a3 h2h3", "", ""},
-    {"searchmoves_between", "startpos moves e2e4", nullptr, "go nodes 30000 searchmoves a7a6 h7h6 movetime 5000",
-     30000, 0, 0, "a7a6 h7h6", "", ""},
-    {"searchmoves_illegal_left_out", "startpos", nullptr, "go searchmoves e1g1 e2e5 b2b3 x depth 5", 0, 5, 0, "b2b3", "", ""},
+    {"searchmoves_between", "startpos moves e2e4", nullptr, "go nodes 30000 searchmoves a7a6 h7h6 movetime 5000", 30000,
+     0, 0, "a7a6 h7h6", "", ""},
+    {"searchmoves_illegal_left_out", "startpos", nullptr, "go searchmoves e1g1 e2e5 b2b3 x depth 5", 0, 5, 0, "b2b3",
+     "", ""},
     {"searchmoves_none_legal", "startpos", nullptr, "go searchmoves e7e5 e2 e2e4q depth 4", 0, 4, 0, "", "", ""},
-    {"searchmoves_underpromotion", "fen 8/4P1k1/8/8/8/8/8/4K3 w - - 0 1", nullptr, "go searchmoves e7e8n depth 8", 0,
-     8, 0, "e7e8n", "", ""},
+    {"searchmoves_underpromotion", "fen 8/4P1k1/8/8/8/8/8/4K3 w - - 0 1", nullptr, "go searchmoves e7e8n depth 8", 0, 8,
+     0, "e7e8n", "", ""},
     {"searchmoves_castling", "fen r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", nullptr, "go searchmoves e1c1 depth 4", 0, 4,
      0, "e1c1", "", ""},
     {"searchmoves_mate", MATE_IN_TWO, nullptr, "go searchmoves e5f7 g5e7 depth 5", 0, 5, 0, "e5f7 g5e7", "", ""},
@@ -84,8 +85,8 @@ const GoCase GO_CASES[] = {
     // An empty or overdrawn clock: the shortest search.
     {"clocks_negative", "startpos", nullptr, "go wtime -1 btime -1", 0, 0, 0, "", "", ""},
     {"clocks_zero", "startpos moves e2e4", nullptr, "go wtime 0 btime 0", 0, 0, 0, "", "", ""},
-    {"clock_negative_movestogo", "startpos moves e2e4 e7e5", nullptr, "go wtime -1000 btime -1000 movestogo 1", 0, 0,
-     0, "", "", ""},
+    {"clock_negative_movestogo", "startpos moves e2e4 e7e5", nullptr, "go wtime -1000 btime -1000 movestogo 1", 0, 0, 0,
+     "", "", ""},
     {"clock_negative_increment", "startpos moves e2e4", nullptr, "go wtime 5000 btime -200 winc 2000 binc 2000", 0, 0,
      0, "", "", ""},
 };
@@ -223,7 +224,8 @@ TEST_F(EngineSearch, PerftCountsEveryRootMove) {
         EXPECT_EQ(lines.back(), "Nodes searched: " + std::to_string(c.total)) << position;
         lines.pop_back();
         set_game(position);
-        const std::vector<std::string> legal = c.depth > 0 && c.total > 0 ? legal_move_texts() : std::vector<std::string>{};
+        const std::vector<std::string> legal =
+            c.depth > 0 && c.total > 0 ? legal_move_texts() : std::vector<std::string>{};
         EXPECT_EQ(lines.size(), legal.size()) << position;
         uint64_t sum = 0;
         std::vector<std::string> seen;

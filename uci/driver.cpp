@@ -220,19 +220,14 @@ template <Color C> static int build_root_moves(const Move* generated, Move hash_
     return count;
 }
 
-static bool is_search_move(Move m) {
-    for (int i = 0; i < search_move_count; ++i)
-        if (search_moves[i] == m) return true;
-    return false;
-}
-
 // With "searchmoves" only the listed root moves are searched, in the order
 // they have; a list naming no legal move restricts nothing.
 static int restrict_root_moves(int count) {
     if (search_move_count == 0) return count;
     int kept = 0;
     for (int i = 0; i < count; ++i)
-        if (is_search_move(root_moves[i] & MOVE_IDENTITY)) root_moves[kept++] = root_moves[i];
+        if (move_listed(search_moves, search_move_count, root_moves[i] & MOVE_IDENTITY))
+            root_moves[kept++] = root_moves[i];
     if (kept == 0) return count;
     root_moves[kept] = 0;
     return kept;

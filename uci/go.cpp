@@ -78,10 +78,8 @@ static const char* const FLAG_KEYS[] = {"searchmoves", "ponder", "infinite"};
 
 static bool is_keyword(const Word& word) { return word_in(word, NUMBER_KEYS) || word_in(word, FLAG_KEYS); }
 
-static bool listed(const GoParams& go, Move m) {
-    for (int i = 0; i < go.search_move_count; ++i)
-        if (go.search_moves[i] == m) return true;
-    return false;
+bool move_listed(const Move* moves, int count, Move m) {
+    return std::find(moves, moves + count, m) != moves + count;
 }
 
 // The words after "searchmoves" up to the next keyword, in any order of the
@@ -91,7 +89,9 @@ static void read_search_moves(const char*& line, GoParams& go) {
     Word word;
     for (const char* rest = line; next_word(rest, word) && !is_keyword(word); line = rest) {
         const Move m = word_to_move(word.text, word.length);
-        if (m && go.search_move_count < MAX_MOVES - 1 && !listed(go, m)) go.search_moves[go.search_move_count++] = m;
+        const bool room = go.search_move_count < MAX_MOVES - 1;
+        if (m && room && !move_listed(go.search_moves, go.search_move_count, m))
+            go.search_moves[go.search_move_count++] = m;
     }
 }
 

@@ -40,6 +40,9 @@ struct TimeBudget {
 
 GoParams read_go_params(const char* line);
 
+// Whether m is one of the count moves of the list.
+bool move_listed(const Move* moves, int count, Move m);
+
 // How much the ponder options lower the sudden-death divisors.
 int ponder_share(bool ponder_on, int mode);
 

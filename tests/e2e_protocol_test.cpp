@@ -17,7 +17,7 @@ namespace {
 const std::vector<std::string> OPTION_LINES = {
     "option name Hash type spin default 128 min 4 max 16384",
     "option name Ponder type check default false",
-    "option name Move on Ponderhit type combo var Never var Sometimes var Always default Sometimes",
+    "option name Move on Ponderhit type combo default Sometimes var Never var Sometimes var Always",
 };
 
 // A started engine whose banner has been read.
@@ -104,10 +104,9 @@ TEST(Handshake, BinaryBytesAndLongLines) {
     std::string moves = "position startpos moves";
     while (moves.size() < 100000) moves += " g1f3 g8f6 f3g1 f6g8";
     EXPECT_TRUE(reply_to(engine, moves).empty());
-    // A line longer than the 65535-character buffer is taken in pieces, and
-    // each piece is a line of its own.
+    // A line longer than any buffer is still one line: the word at its end
+    // is no command of its own.
     engine.send(std::string(65535, ' ') + "isready");
-    EXPECT_EQ(engine.read_until("readyok").size(), 1u);
     EXPECT_TRUE(sync_engine(engine).empty());
 }
 
@@ -189,7 +188,8 @@ const HashCase HASH_CASES[] = {
     {"setoption name Hash value -4", 0},
     {"setoption name Hash value 99999999999999999999999", 0},
     {"setoption name Hash value", 0},
-    {"setoption name hash value 4", 0},
+    {"setoption name hash value 4", -124},
+    {"setoption name HASH value 16", -112},
     {"setoption name Hash  value 4", 0},
     {"setoption value 4 name Hash", 0},
     {"setoption name Hash value 4", -124},
@@ -251,7 +251,11 @@ struct BadPosition {
 };
 void PrintTo(const BadPosition& c, std::ostream* os) { *os << c.name; }
 
-std::string warning(const char* text) { return std::string("error positional: ") + text; }
+std::string warning(const char* text) { return std::string("info string error positional: ") + text; }
+// The one line that names the move where a move list stops.
+std::string refusal(const char* move) {
+    return std::string("info string illegal move ") + move + "; the moves from it on are not played";
+}
 
 const BadPosition BAD_POSITIONS[] = {
     {"garbage_fen", "position fen garbage", {warning("king white != 1"), warning("king black != 1")}},
@@ -270,10 +274,16 @@ const BadPosition BAD_POSITIONS[] = {
     {"too_many_ranks_are_not_read", "position fen 4k3/8/8/8/8/8/8/4K3/8/K7 w - - 0 1", {}},
     {"too_many_ranks_then_moves", "position fen 4k3/8/8/8/8/8/8/4K3/p/p w - - 0 1 moves e1d1 e8d8", {}},
     {"unknown_letters", "position fen 4k3/8/8/xyz/8/8/8/4K3 w - - 0 1 moves e1d1", {}},
-    {"illegal_and_truncated_moves", "position startpos moves e2e5 e7 e1g1 e2e4x e7e5 e1e2 z", {}},
-    {"promotion_without_letter", "position fen 4k3/1P6/8/8/8/8/8/4K3 w - - 0 1 moves b7b8 b7b8Q b7b8k", {}},
+    {"illegal_and_truncated_moves", "position startpos moves e2e5 e7 e1g1 e2e4x e7e5 e1e2 z", {refusal("e2e5")}},
+    {"truncated_move", "position startpos moves e2e4 e7", {refusal("e7")}},
+    {"move_with_a_trailing_letter", "position startpos moves e2e4x", {refusal("e2e4x")}},
+    {"castling_written_as_king_takes_rook",
+     "position startpos moves e2e4 e7e5 g1f3 b8c6 f1c4 g8f6 e1h1 f8c5", {refusal("e1h1")}},
+    {"pinned_man_moves", "position fen 4k3/4r3/8/8/8/8/4B3/4K3 w - - 0 1 moves e2d3 e7e1", {refusal("e2d3")}},
+    {"promotion_without_letter", "position fen 4k3/1P6/8/8/8/8/8/4K3 w - - 0 1 moves b7b8 b7b8Q b7b8k",
+     {refusal("b7b8")}},
     {"moves_after_broken_position", "position fen 8/8/8/8/8/8/8/K7 w - - 0 1 moves a1a2 a2a3",
-     {warning("king black != 1")}},
+     {warning("king black != 1"), refusal("a1a2")}},
 };
 
 class BadPositionTest : public testing::TestWithParam<BadPosition> {};
@@ -283,14 +293,18 @@ TEST_P(BadPositionTest, WarnsAndGoesOn) {
     const BadPosition& c = GetParam();
     Engine engine;
     EXPECT_EQ(reply_to(engine, c.command), c.warnings);
-    EXPECT_TRUE(reply_to(engine, "position moves e2e4 a7a6 quit").empty());
+    // "quit" in a move list is no command; the list stops at the first move
+    // that cannot be played in the position reached.
+    const std::vector<std::string> refused = reply_to(engine, "position moves e2e4 a7a6 quit");
+    ASSERT_EQ(refused.size(), 1u);
+    EXPECT_TRUE(has_prefix(refused[0], "info string illegal move ")) << refused[0];
     engine.send("go depth 2");
     engine.read_until("bestmove", true);
     EXPECT_EQ(reply_to(engine, "position startpos moves e2e4"), std::vector<std::string>{});
     engine.send("go depth 2");
     std::vector<std::string> search = engine.read_until("bestmove", true);
     ASSERT_FALSE(search.empty());
-    EXPECT_NE(search.back(), "bestmove NULL");
+    EXPECT_NE(search.back(), "bestmove 0000");
 }
 
 INSTANTIATE_TEST_SUITE_P(Input, BadPositionTest, testing::ValuesIn(BAD_POSITIONS),
@@ -318,13 +332,13 @@ TEST(LongGame, GameLongerThanThePlyStackStillSearches) {
     engine.send("go depth 4");
     std::vector<std::string> search = engine.read_until("bestmove", true);
     ASSERT_FALSE(search.empty());
-    EXPECT_NE(search.back(), "bestmove NULL");
+    EXPECT_NE(search.back(), "bestmove 0000");
     // The same game once more, now ending in a position seen before.
     EXPECT_TRUE(reply_to(engine, game + " g1h3 b8a6").empty());
     engine.send("go depth 4");
     search = engine.read_until("bestmove", true);
     ASSERT_FALSE(search.empty());
-    EXPECT_NE(search.back(), "bestmove NULL");
+    EXPECT_NE(search.back(), "bestmove 0000");
     EXPECT_TRUE(sync_engine(engine).empty());
 }
 

@@ -6,7 +6,7 @@
 
 static const std::regex INFO_LINE(
     "info depth [0-9]+ seldepth [0-9]+ score (cp -?[0-9]+|mate -?[0-9]+) (|upperbound|lowerbound) time [0-9]+ "
-    "nodes [0-9]+ nps [0-9]+ pv (NULL|[a-h][1-8][a-h][1-8][nbrq]?( [a-h][1-8][a-h][1-8][nbrq]?)*)( cpuload [0-9]+)?");
+    "nodes [0-9]+ nps [0-9]+( cpuload [0-9]+)?( pv [a-h][1-8][a-h][1-8][nbrq]?( [a-h][1-8][a-h][1-8][nbrq]?)*)?");
 
 // Every line of a search has one of the known forms; the final full line
 // carries no bound word.
@@ -181,11 +181,11 @@ TEST_F(EngineSearch, RootWithoutLegalMoves) {
         engine.send(std::string("position ") + c.position);
         const SearchOutcome out = answer_to("go depth 6", 5000);
         ASSERT_GE(out.lines.size(), 2u);
-        EXPECT_EQ(out.lines.back(), "bestmove NULL");
+        EXPECT_EQ(out.lines.back(), "bestmove 0000");
         const std::string info = out.lines[out.lines.size() - 2];
         EXPECT_EQ(info.rfind("info depth 0 ", 0), 0u) << info;
         EXPECT_NE(info.find(c.score), std::string::npos) << info;
-        EXPECT_TRUE(info.ends_with(" pv NULL")) << info;
+        EXPECT_EQ(info.find(" pv"), std::string::npos) << info;
     }
 }
 
@@ -200,8 +200,8 @@ TEST_F(EngineSearch, UnsearchablePositionsAnswerAtOnce) {
             engine.send(std::string("position ") + position);
             const SearchOutcome out = answer_to(go, 3000);
             ASSERT_GE(out.lines.size(), 2u) << position;
-            EXPECT_EQ(out.lines.back(), "bestmove NULL") << position;
-            EXPECT_TRUE(out.lines[out.lines.size() - 2].ends_with(" pv NULL")) << position;
+            EXPECT_EQ(out.lines.back(), "bestmove 0000") << position;
+            EXPECT_EQ(out.lines[out.lines.size() - 2].find(" pv"), std::string::npos) << position;
         }
         // Still ready for a good position.
         search("startpos moves b1c3", "go depth 3", 5000);
@@ -224,13 +224,13 @@ TEST_F(EngineSearch, ExhaustedAnalysisWaitsForTheGui) {
     engine.send("go infinite");
     EXPECT_FALSE(any_starts_with(lines_within(engine, 1500), "bestmove"));
     const SearchOutcome analysed = answer_to("stop", 2000);
-    EXPECT_EQ(analysed.lines.back(), "bestmove a1a8 ponder NULL");
+    EXPECT_EQ(analysed.lines.back(), "bestmove a1a8");
 
     set_options({"Ponder value true", "Move on Ponderhit value Never"});
     engine.send("go ponder wtime 60000 btime 60000");
     EXPECT_FALSE(any_starts_with(lines_within(engine, 1500), "bestmove"));
     const SearchOutcome pondered = answer_to("ponderhit", 15000);
-    EXPECT_EQ(pondered.lines.back(), "bestmove a1a8 ponder NULL");
+    EXPECT_EQ(pondered.lines.back(), "bestmove a1a8");
 }
 
 // At the mated node of a mate in one there is nothing to search, however
@@ -242,9 +242,9 @@ TEST_F(EngineSearch, MateInOneAnalysisStaysResponsive) {
         const char* position;
         const char* answer;
     } cases[] = {
-        {"fen 6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1", "bestmove a1a8 ponder NULL"},
-        {"fen r5k1/8/8/8/8/8/5PPP/6K1 b - - 0 1", "bestmove a8a1 ponder NULL"},
-        {"fen 6k1/6pp/3Nq3/8/2B5/8/8/R5K1 w - - 0 1", "bestmove a1a8 ponder NULL"},
+        {"fen 6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1", "bestmove a1a8"},
+        {"fen r5k1/8/8/8/8/8/5PPP/6K1 b - - 0 1", "bestmove a8a1"},
+        {"fen 6k1/6pp/3Nq3/8/2B5/8/8/R5K1 w - - 0 1", "bestmove a1a8"},
     };
     for (const auto& c : cases) {
         engine.send(std::string("position ") + c.position);

@@ -29,7 +29,7 @@ Move text_to_move(const char* text) {
 
 char* move_to_text(Move m, char* buffer) {
     if (m == 0) {
-        std::memcpy(buffer, "NULL", 5);
+        std::memcpy(buffer, "0000", 5);  // UCI's null move
         return buffer;
     }
     Square from = move_from(m), to = move_to(m);

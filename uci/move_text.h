@@ -8,5 +8,5 @@
 // do not name two squares. No promotion code is added here.
 Move text_to_move(const char* text);
 
-// Writes the text of m ("NULL" for no move) into buffer (six bytes) and returns it.
+// Writes the text of m ("0000" for no move) into buffer (six bytes) and returns it.
 char* move_to_text(Move m, char* buffer);

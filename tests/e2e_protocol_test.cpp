@@ -3,6 +3,7 @@
 // kind, which must leave the engine answering.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include "std_regex.h"
@@ -41,6 +42,10 @@ std::vector<std::string> reply_to(Engine& engine, const std::string& line) {
 }
 
 bool has_prefix(const std::string& text, const std::string& prefix) { return text.rfind(prefix, 0) == 0; }
+
+bool any_bestmove(const std::vector<std::string>& lines) {
+    return std::any_of(lines.begin(), lines.end(), [](const std::string& l) { return has_prefix(l, "bestmove"); });
+}
 
 // Virtual memory size of the engine in kB (the transposition table is a
 // large part of it).
@@ -154,6 +159,41 @@ TEST(Ending, QuitOrEndOfInputDuringSearchPrintsNoBestmove) {
     }
 }
 
+// Nobody reads the engine's output any more: the next line it writes fails,
+// and it ends as for "quit", idle or searching, whether SIGPIPE reaches it
+// ignored (as from a GUI that ignores it) or at its default.
+struct GoneReader {
+    const char* name;
+    bool default_sigpipe;
+    const char* before;  // sent while the output is still read
+    const char* after;   // sent once it is not
+};
+void PrintTo(const GoneReader& c, std::ostream* os) { *os << c.name; }
+
+const GoneReader GONE_READERS[] = {
+    {"idle_sigpipe_ignored", false, "", "isready\n"},
+    {"idle_sigpipe_default", true, "", "isready\n"},
+    {"searching_sigpipe_ignored", false, "position startpos\ngo infinite\n", ""},
+    {"searching_sigpipe_default", true, "position startpos\ngo infinite\n", ""},
+};
+
+class GoneReaderTest : public testing::TestWithParam<GoneReader> {};
+
+TEST_P(GoneReaderTest, EndsAsForQuit) {
+    const GoneReader& c = GetParam();
+    EngineProcess engine;
+    ASSERT_TRUE(engine.start(VELDOR_BINARY, c.default_sigpipe));
+    engine.send_raw(c.before);
+    sync_engine(engine);
+    engine.close_output();
+    engine.send_raw(c.after);
+    // Not killed by a signal (-2), and not running on (-1).
+    EXPECT_EQ(engine.wait_exit(15000), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ending, GoneReaderTest, testing::ValuesIn(GONE_READERS),
+                         [](const testing::TestParamInfo<GoneReader>& info) { return std::string(info.param.name); });
+
 // The poll inside a search reads through the same buffer as the idle loop:
 // lines that arrived together are all served, a line that arrives in parts
 // is read to its end, and nothing is read twice.
@@ -208,6 +248,25 @@ TEST(Options, HashSizeWithinItsRangeOnly) {
         EXPECT_NEAR(change_mb, c.change_mb, 8) << c.line;
         reply_to(engine, "setoption name Hash value 128");
     }
+}
+
+// A GUI should not set options during a search, but some do: the option
+// then takes effect once the search has ended.
+TEST(Options, SetDuringASearchActsWhenItEnds) {
+    Engine engine;
+    sync_engine(engine);
+    const long base_kb = virtual_kb(engine.pid);
+    engine.send("position startpos");
+    engine.send("go infinite");
+    engine.read_until("info", true);
+    engine.send("setoption name Hash value 4");
+    const std::vector<std::string> during = sync_engine(engine);
+    EXPECT_FALSE(any_bestmove(during));
+    EXPECT_NEAR((virtual_kb(engine.pid) - base_kb) / 1024, 0, 8) << "the search still runs with its table";
+    engine.send("stop");
+    engine.read_until("bestmove", true);
+    sync_engine(engine);
+    EXPECT_NEAR((virtual_kb(engine.pid) - base_kb) / 1024, -124, 8);
 }
 
 // "go ponder" ponders only with the Ponder option on: a ponder search then
@@ -309,6 +368,36 @@ TEST_P(BadPositionTest, WarnsAndGoesOn) {
 
 INSTANTIATE_TEST_SUITE_P(Input, BadPositionTest, testing::ValuesIn(BAD_POSITIONS),
                          [](const testing::TestParamInfo<BadPosition>& info) { return std::string(info.param.name); });
+
+// However long a line, it is read whole and is one command: no part of it
+// runs as a command of its own, and the engine reads on after it.
+TEST(Input, OverlongLinesAreReadWhole) {
+    Engine engine;
+    const std::string blanks(70000, ' ');
+    const struct {
+        std::string line;
+        std::vector<std::string> reply;
+    } cases[] = {
+        {blanks + "isready", {}},
+        {blanks + "quit", {}},
+        {blanks + "go infinite", {}},
+        {"setoption name Ponder value " + std::string(70000, 'x') + " go infinite", {}},
+        {"position startpos moves" + blanks + "e2e4\r", {}},
+        {"position startpos moves" + blanks + "uci", {refusal("uci")}},
+        {std::string(300000, 'y'), {}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(reply_to(engine, c.line), c.reply) << c.line.substr(c.line.size() - 16);
+    // Nor does one during a search.
+    engine.send("position startpos");
+    engine.send("go infinite");
+    engine.read_until("info", true);
+    engine.send(blanks + "stop");
+    const std::vector<std::string> during = sync_engine(engine);
+    EXPECT_FALSE(any_bestmove(during));
+    engine.send("stop");
+    engine.read_until("bestmove", true);
+    EXPECT_TRUE(engine.read_available(300).empty());
+}
 
 // Knight moves between pawn moves: a game of 1600 plies whose every stretch
 // repeats positions.

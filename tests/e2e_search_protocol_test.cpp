@@ -86,8 +86,7 @@ TEST_F(EngineSearch, OtherCommandsDuringASearchAreDropped) {
     engine.send("position startpos moves e2e4");
     engine.send("go infinite");
     pause_ms(100);
-    for (const char* line : {"position fen 4k3/8/8/8/8/8/8/R3K3 w Q - 0 1", "go depth 1", "uci",
-                             "setoption name Hash value 4"})
+    for (const char* line : {"position fen 4k3/8/8/8/8/8/8/R3K3 w Q - 0 1", "go depth 1", "uci"})
         engine.send(line);
     const SearchOutcome out = answer_to("stop", 2000);
     EXPECT_FALSE(any_starts_with(out.lines, "uciok"));
@@ -108,14 +107,52 @@ TEST_F(EngineSearch, QuitDuringASearchEndsWithoutAnswer) {
     EXPECT_EQ(engine.wait_exit(5000), 0);
 }
 
-TEST_F(EngineSearch, UcinewgameDuringASearchEndsIt) {
+// The search ends with its answer, and then the game is reset: a go with no
+// position searches the initial one.
+TEST_F(EngineSearch, UcinewgameDuringASearchEndsItThenResets) {
     engine.send("position startpos moves c2c4");
     engine.send("go infinite");
     pause_ms(200);
     const SearchOutcome out = answer_to("ucinewgame", 2000);
     expect_search_lines(out.lines);
     expect_legal_answer("startpos moves c2c4", out.lines.back());
+    expect_legal_answer("startpos", answer_to("go depth 3").lines.back());
     search("startpos moves c2c4 e7e5", "go depth 3");
+}
+
+// A move list stops at its first bad move, so the answer is for the
+// position before it, with that position's side to move.
+TEST_F(EngineSearch, MoveListStopsAtItsFirstBadMove) {
+    const struct {
+        const char* sent;
+        const char* stands_for;
+    } cases[] = {
+        {"startpos moves e2e4 e7e5 g1f3 b8c6 f1c4 g8f6 e1h1 d2d3", "startpos moves e2e4 e7e5 g1f3 b8c6 f1c4 g8f6"},
+        {"startpos moves e2e4 e2e4 e7e5", "startpos moves e2e4"},
+        {"startpos moves e2e4 e7e5 0000 d2d4", "startpos moves e2e4 e7e5"},
+        {"fen 4k3/4r3/8/8/8/8/4B3/4K3 w - - 0 1 moves e2d3 e8d8", "fen 4k3/4r3/8/8/8/8/4B3/4K3 w - - 0 1"},
+    };
+    for (const auto& c : cases) {
+        engine.send(std::string("position ") + c.sent);
+        const SearchOutcome out = answer_to("go depth 3", 5000);
+        ASSERT_FALSE(out.lines.empty()) << c.sent;
+        EXPECT_EQ(std::count_if(out.lines.begin(), out.lines.end(),
+                                [](const std::string& l) { return l.rfind("info string illegal move ", 0) == 0; }),
+                  1)
+            << c.sent;
+        expect_legal_answer(c.stands_for, out.lines.back());
+    }
+}
+
+// About 100000 characters on one line, far more than any read takes at once.
+TEST_F(EngineSearch, GameOfTwentyThousandPliesOnOneLine) {
+    std::string game = "startpos moves";
+    for (int i = 0; i < 5000; ++i) game += " g1f3 g8f6 f3g1 f6g8";
+    game += " e2e4";
+    ASSERT_GT(game.size(), 100000u);
+    const SearchOutcome out = search(game, "go depth 4");
+    // Black to move in the initial position after e2e4.
+    expect_legal_answer("startpos moves e2e4", out.lines.back());
 }
 
 // go ponder on a 60 s clock, then "ponderhit" after a short while.

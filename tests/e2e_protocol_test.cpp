@@ -101,6 +101,9 @@ TEST(Handshake, BinaryBytesAndLongLines) {
     engine.send_raw("\x01\x02\xff\xfe\x7f garbage\n"s);
     engine.send_raw("\0quit\n"s);  // not "quit": the line ends at the zero byte
     engine.send_raw("is\0ready\n"s);
+    // A zero byte ends no line early: these are not "isready" and "quit".
+    engine.send_raw("isready\0\n"s);
+    engine.send_raw("quit\0quit\n"s);
     engine.send_raw("\r\n\n\r\r\n");
     EXPECT_TRUE(sync_engine(engine).empty());
 

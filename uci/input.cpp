@@ -15,8 +15,8 @@ static bool input_ended = false;
 // the poll reads inside the search, where no frame may own memory.
 static char* line_text = nullptr;
 static size_t line_capacity = 0;
-// Handed out when a line does not fit into memory: it is dropped whole,
-// never run in part.
+// Handed out for a line that does not fit into memory or holds a zero byte
+// (which would end its text early): it is dropped whole, never run in part.
 static char dropped_line[1];
 
 // Refills the empty buffer, blocking; false at the end of input or on an error.
@@ -65,7 +65,7 @@ char* read_line() {
         bytes_start += int(n) + (feed ? 1 : 0);
         if (feed) break;
     }
-    if (!fits || !reserve(length)) {
+    if (!fits || !reserve(length) || std::memchr(line_text, 0, length)) {
         dropped_line[0] = 0;
         return dropped_line;
     }

@@ -41,7 +41,8 @@ struct FenCase {
 const FenCase CASES[] = {
     {"start position", START_FEN, "", White, 15, 0, 0, false},
     {"empty board", "8/8/8/8/8/8/8/8 w - - 0 1",
-     "info string error positional: king white != 1\ninfo string error positional: king black != 1\n", White, 0, 0, 0, true},
+     "info string error positional: king white != 1\ninfo string error positional: king black != 1\n", White, 0, 0,
+     0, true},
     {"ep square nobody can take", "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1", "", Black, 15, 0,
      0, false},
     {"ep square a Black pawn can take", "rnbqkbnr/ppp1pppp/8/8/3pP3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1", "", Black, 15,

@@ -124,8 +124,8 @@ static void run_deferred_lines() {
     for (std::string& line : lines) dispatch_command(line.data());
 }
 
-// The commands that act while a search runs; true when the line was one.
-static bool dispatch_during_search(char* line) {
+// The commands that act whether or not a search runs; true when the line was one.
+static bool dispatch_at_any_time(char* line) {
     if (!std::strcmp(line, "ponderhit")) {
         ponder_hit();
     } else if (!std::strcmp(line, "quit")) {
@@ -148,7 +148,7 @@ static bool dispatch_during_search(char* line) {
 }
 
 void dispatch_command(char* line) {
-    if (dispatch_during_search(line)) return;
+    if (dispatch_at_any_time(line)) return;
     if (searching) {
         // A GUI should not change options while the engine thinks; those
         // that do still get them, once the search is over.

@@ -1,6 +1,8 @@
 #include "uci/commands.h"
 
 #include <cctype>
+#include <cinttypes>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -76,6 +78,25 @@ void new_game() {
     clear_move_gain();
 }
 
+// A Hash size the machine cannot give is said in an info line, so the user
+// knows the size in use.
+static void set_hash_option(uint64_t mb) {
+    const uint64_t asked = tt_entries_for(mb) / ENTRIES_PER_MB;
+    const HashSize size = set_hash_size(mb);
+    char text[128];
+    if (size.fitting_mb < asked) {
+        std::snprintf(text, sizeof text,
+                      "Hash %" PRIu64 " MB does not fit in the available memory: capped at %" PRIu64 " MB", asked,
+                      size.fitting_mb);
+        write_info_string(text);
+    }
+    if (size.used_mb < size.fitting_mb) {
+        std::snprintf(text, sizeof text, "Hash %" PRIu64 " MB could not be allocated: the table has %" PRIu64 " MB",
+                      size.fitting_mb, size.used_mb);
+        write_info_string(text);
+    }
+}
+
 static bool matches_option(const char* text, const char* a, const char* b, const char* c) {
     return !std::strcmp(text, a) || !std::strcmp(text, b) || !std::strcmp(text, c);
 }
@@ -107,7 +128,7 @@ static void set_option(char* line) {
     } else if (same_name(name, "Hash")) {
         // Leading digits only; the saturating read keeps absurd values out of range.
         long long mb = std::strtoll(value, nullptr, 10);
-        if (mb >= 4 && mb <= 16384) set_hash_size(uint64_t(mb));
+        if (mb >= 4 && mb <= 16384) set_hash_option(uint64_t(mb));
     }
 }
 
@@ -133,6 +154,10 @@ static bool dispatch_at_any_time(char* line) {
     } else if (!std::strcmp(line, "stop")) {
         abort_search();
     } else if (!std::strcmp(line, "isready")) {
+        // A new table is faulted in here, off the clock: a GUI waits for
+        // "readyok" before its first search. Not during a search, which it
+        // would hold up.
+        if (!searching) tt_fault_in();
         write_line("readyok");
     } else if (!std::strcmp(line, "ucinewgame")) {
         // A search ends first; the reset comes once it has.
@@ -141,6 +166,7 @@ static bool dispatch_at_any_time(char* line) {
             abort_search();
         }
         new_game();
+        tt_fault_in();
     } else {
         return false;
     }

@@ -1,5 +1,6 @@
-// Standard input and output as the protocol uses them: bytes in, for the
-// line reader to split, and lines ending in a bare line feed out.
+// The standard streams as the operating system hands them over: raw bytes in,
+// lines ending in a bare line feed out, and what a write to a vanished reader
+// does. Line assembly lives above this.
 #pragma once
 
 // Readies the standard streams before anything is printed. On Windows the
@@ -7,11 +8,14 @@
 // on every other system, and a transcript is byte for byte the same.
 void prepare_standard_streams();
 
-// Reads at most size bytes of standard input, waiting until there is at
-// least one. Returns the count, or 0 at the end of input or on an error.
+// Waits for bytes on standard input and reads at most size of them. Returns
+// the count read, or 0 at the end of input or on an error.
 int read_input_bytes(char* buffer, int size);
 
-// True when read_input_bytes would return without waiting: bytes are there,
-// or the input has ended. A test that fails also says true, as the read then
-// simply waits for the bytes.
+// True when a read of standard input would not wait: bytes are waiting, or
+// the input has ended or failed (the read then says so at once).
 bool input_bytes_waiting();
+
+// A write to an output whose reader has gone fails with an error the caller
+// sees, instead of ending the process by a signal.
+void keep_running_on_broken_pipe();

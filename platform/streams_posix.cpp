@@ -1,8 +1,9 @@
-// Standard input through read and poll on file descriptor 0.
+// Standard input through read and poll on file descriptor 0; SIGPIPE.
 #ifndef _WIN32
 #include "platform/streams.h"
 
 #include <cerrno>
+#include <csignal>
 
 #include <poll.h>
 #include <unistd.h>
@@ -19,12 +20,14 @@ int read_input_bytes(char* buffer, int size) {
 
 bool input_bytes_waiting() {
     pollfd request = {0, POLLIN, 0};
-    // Any event, including a hang-up or an error, makes the next read return
-    // at once, so it counts as waiting.
+    // Any event, a hang-up or an error too, makes the next read return at
+    // once; a failed test counts as well, as the read then simply waits.
     int ready;
     do ready = poll(&request, 1, 0);
     while (ready < 0 && errno == EINTR);
     return ready != 0;
 }
+
+void keep_running_on_broken_pipe() { std::signal(SIGPIPE, SIG_IGN); }
 
 #endif

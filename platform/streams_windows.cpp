@@ -68,6 +68,9 @@ void start_reader() {
 
 void prepare_standard_streams() { _setmode(_fileno(stdout), _O_BINARY); }
 
+// Windows has no such signal: the write to a closed pipe just fails.
+void keep_running_on_broken_pipe() {}
+
 int read_input_bytes(char* buffer, int size) {
     start_reader();
     AcquireSRWLockExclusive(&feed.lock);

@@ -35,24 +35,35 @@ std::vector<std::string> engine_command() {
 }
 
 // Starts the command with the given descriptors as its standard input and
-// output; the child's pid, or -1.
-static pid_t spawn(const std::vector<std::string>& command, int input, int output) {
+// output, SIGPIPE at its default when default_sigpipe is set; the child's
+// pid, or -1.
+static pid_t spawn(const std::vector<std::string>& command, int input, int output, bool default_sigpipe) {
     if (command.empty()) return -1;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, input, 0);
     posix_spawn_file_actions_adddup2(&actions, output, 1);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    if (default_sigpipe) {
+        sigset_t signals;
+        sigemptyset(&signals);
+        sigaddset(&signals, SIGPIPE);
+        posix_spawnattr_setsigdefault(&attributes, &signals);
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+    }
     std::vector<char*> argv;
     for (const std::string& word : command) argv.push_back(const_cast<char*>(word.c_str()));
     argv.push_back(nullptr);
     // The command's first word is looked up on the PATH like a shell does.
     pid_t pid = -1;
-    const int failed = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    const int failed = posix_spawnp(&pid, argv[0], &actions, &attributes, argv.data(), environ);
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     return failed ? -1 : pid;
 }
 
-bool EngineProcess::start(const std::vector<std::string>& command) {
+bool EngineProcess::start(const std::vector<std::string>& command, bool default_sigpipe) {
     // A write to an engine that has already exited must fail, not kill the test.
     signal(SIGPIPE, SIG_IGN);
     int in_pipe[2], out_pipe[2];
@@ -62,7 +73,7 @@ bool EngineProcess::start(const std::vector<std::string>& command) {
         ::close(in_pipe[1]);
         return false;
     }
-    pid = spawn(command, in_pipe[0], out_pipe[1]);
+    pid = spawn(command, in_pipe[0], out_pipe[1], default_sigpipe);
     ::close(in_pipe[0]);
     ::close(out_pipe[1]);
     to_engine = in_pipe[1];
@@ -86,7 +97,7 @@ bool EngineProcess::start_on_terminal(const std::vector<std::string>& command) {
         settings.c_iflag &= ~tcflag_t(ICRNL);
         tcsetattr(terminal, TCSANOW, &settings);
     }
-    pid = spawn(command, terminal, terminal);
+    pid = spawn(command, terminal, terminal, false);
     ::close(terminal);
     to_engine = master;
     from_engine = dup(master);
@@ -121,7 +132,7 @@ static std::string terminal_text(const std::string& line) {
 EngineProcess::~EngineProcess() {
     close_input();
     if (pid > 0 && exit_status == -1) wait_exit(5000);
-    if (from_engine >= 0) ::close(from_engine);
+    close_output();
 }
 
 bool EngineProcess::send_raw(const std::string& bytes) {
@@ -140,6 +151,11 @@ bool EngineProcess::send(const std::string& line) { return send_raw(line + "\n")
 void EngineProcess::close_input() {
     if (to_engine >= 0) ::close(to_engine);
     to_engine = -1;
+}
+
+void EngineProcess::close_output() {
+    if (from_engine >= 0) ::close(from_engine);
+    from_engine = -1;
 }
 
 bool EngineProcess::read_line(std::string& line, int timeout_ms) {

@@ -22,11 +22,15 @@ struct EngineProcess {
     bool on_terminal = false;
 
     // Starts the command (the engine under test by default); false on failure.
-    bool start(const std::vector<std::string>& command = engine_command());
+    // The engine inherits the test's disposition of SIGPIPE (ignored) unless
+    // default_sigpipe is set, as when a shell starts it.
+    bool start(const std::vector<std::string>& command = engine_command(), bool default_sigpipe = false);
     // Starts it with a terminal as its standard input and output, as when a
     // person types the commands: the lines read come without the terminal's
     // carriage returns and escape sequences, and with the echo of each line sent.
     bool start_on_terminal(const std::vector<std::string>& command = engine_command());
+    // Closes the reading end of the engine's standard output.
+    void close_output();
     ~EngineProcess();
 
     // Writes text and a line feed. False when the engine no longer reads.

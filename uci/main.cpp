@@ -18,6 +18,9 @@ static void fault_in_while_idle() {
 
 int main() {
     prepare_standard_streams();
+    // A reader that has gone shows as a failed write, which ends the engine
+    // as "quit" does.
+    keep_running_on_broken_pipe();
     print_banner();
     init_engine();
     new_game();

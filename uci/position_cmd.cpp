@@ -95,7 +95,10 @@ void parse_move_list(const char* text) {
         if (!position_broken) {
             if (pos - ply_stack >= PLY_STACK_SIZE - SEARCH_ROOM) rebase_ply_stack();
             Move m = find_move(text, token, length);
-            if (m) play_move_uncounted(m);
+            if (m) {
+                if (board.side_to_move == Black) ++fullmove_number;
+                play_move_uncounted(m);
+            }
         }
         // The token's length and one separator, counted from text.
         text = skip(text, length + 1);

@@ -106,9 +106,9 @@ void report_line(int64_t elapsed, int alpha, int score, int beta) {
     walk_principal_variation();
     int length = std::snprintf(line_buffer, sizeof line_buffer,
                                "info depth %d seldepth %d score %s %s time %" PRIu64 " nodes %" PRIu64
-                               " nps %" PRIu64 " pv %s",
+                               " nps %" PRIu64 " hashfull %d pv %s",
                                best_depth / 2, seldepth, score_text(score), bound_text(score, alpha, beta),
-                               uint64_t(ms), nodes, nodes_per_second(nodes, ms), pv_text);
+                               uint64_t(ms), nodes, nodes_per_second(nodes, ms), tt_hashfull(), pv_text);
     if (report_cpuload && elapsed > 200000) {
         uint64_t cpu = process_cpu_time_us() - uint64_t(cpu_mark);
         std::snprintf(line_buffer + length, sizeof line_buffer - length, " cpuload %u", cpu_load(cpu, elapsed));
@@ -122,8 +122,8 @@ void report_time(int64_t elapsed) {
     int64_t ms = elapsed / 1000;
     uint64_t cpu = process_cpu_time_us() - uint64_t(cpu_mark);
     std::snprintf(line_buffer, sizeof line_buffer,
-                  "info time %" PRIu64 " nodes %" PRIu64 " nps %" PRIu64 " cpuload %u", uint64_t(ms), nodes,
-                  nodes_per_second(nodes, ms), cpu_load(cpu, elapsed - last_report_time));
+                  "info time %" PRIu64 " nodes %" PRIu64 " nps %" PRIu64 " hashfull %d cpuload %u", uint64_t(ms),
+                  nodes, nodes_per_second(nodes, ms), tt_hashfull(), cpu_load(cpu, elapsed - last_report_time));
     emit_line(line_buffer);
     cpu_mark += int64_t(cpu);
     last_report_time = elapsed;

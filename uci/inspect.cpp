@@ -1,0 +1,44 @@
+#include "uci/inspect.h"
+
+#include <cinttypes>
+#include <cstdio>
+
+#include "board/fen.h"
+#include "board/fen_writer.h"
+#include "board/position.h"
+#include "eval/explain.h"
+
+namespace {
+
+constexpr char PIECE_LETTERS[] = " PNKBBRQ pnkbbrq";
+constexpr const char* RANK_RULE = " +---+---+---+---+---+---+---+---+\n";
+
+void warn_broken() {
+    std::puts("info string this position failed the set-up checks: it cannot be searched, evaluated or counted");
+    std::fflush(stdout);
+}
+
+}  // namespace
+
+void print_board() {
+    std::fputs(RANK_RULE, stdout);
+    for (int rank = 7; rank >= 0; --rank) {
+        for (int file = 0; file < 8; ++file)
+            std::printf(" | %c", PIECE_LETTERS[board.squares[make_square(file, rank)]]);
+        std::printf(" | %d\n%s", rank + 1, RANK_RULE);
+    }
+    std::puts("   a   b   c   d   e   f   g   h");
+    char fen[FEN_TEXT_SIZE];
+    write_fen(fen);
+    std::printf("\nFen: %s\nKey: %016" PRIX64 "\n", fen, pos->hash_key);
+    std::fflush(stdout);
+    if (position_broken) warn_broken();
+}
+
+void print_evaluation_command() {
+    if (position_broken) {
+        warn_broken();
+        return;
+    }
+    print_evaluation();
+}

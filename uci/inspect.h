@@ -1,0 +1,6 @@
+// Commands that look at the current position without searching it: "d"
+// (the board, its FEN and hash key) and "eval" (the evaluation's terms).
+#pragma once
+
+void print_board();
+void print_evaluation_command();

@@ -20,7 +20,7 @@ const std::vector<std::string> OPTION_LINES = {
     "option name Move on Ponderhit type combo var Never var Sometimes var Always default Sometimes",
     "option name MultiPV type spin default 1 min 1 max 256",
     "option name UCI_LimitStrength type check default false",
-    "option name UCI_Elo type spin default 3000 min 1320 max 3000",
+    "option name UCI_Elo type spin default 2400 min 1320 max 2400",
     "option name Clear Hash type button",
 };
 

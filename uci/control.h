@@ -38,7 +38,7 @@ constexpr int MAX_MULTIPV = 256;
 extern int multipv_option;
 // The strength limit: play at about strength_elo when limit_strength is set.
 constexpr int MIN_ELO = 1320;
-constexpr int MAX_ELO = 3000;
+constexpr int MAX_ELO = 2400;
 extern bool limit_strength;
 extern int strength_elo;
 

@@ -56,13 +56,14 @@ static Move pv_table_move(uint64_t key) {
     return 0;
 }
 
-// Plays the principal variation out of the PV table, writes its text and
-// takes it back. The walk ends at a repetition, a missing or impossible
-// entry, or after 250 positions.
-static void walk_principal_variation() {
+// Plays the principal variation from its first move on out of the PV
+// table, writes its text and takes it back; the line of the best move also
+// gives the ponder move. The walk ends at a repetition, a missing or
+// impossible entry, or after 250 positions.
+static void walk_principal_variation(Move first, bool gives_ponder) {
     // A reply found for an earlier best move is no reply to this one.
-    ponder_move = 0;
-    if (best_move == 0) {
+    if (gives_ponder) ponder_move = 0;
+    if (first == 0) {
         std::strcpy(pv_text, "NULL");
         return;
     }
@@ -72,14 +73,14 @@ static void walk_principal_variation() {
     char* out = pv_text;
     Move played[MAX_PV_KEYS];
     int count = 0;
-    Move m = best_move;
+    Move m = first;
     for (;;) {
         move_to_text(m, out);
         out += std::strlen(out);
         *out++ = ' ';
         play_move_uncounted(m);
         played[count++] = m;
-        if (count == 2) ponder_move = m;
+        if (count == 2 && gives_ponder) ponder_move = m;
         evaluate(EVAL_WIDE_LO, EVAL_WIDE_HI, 0);
         if (key_seen(keys, key_count, pos->hash_key)) break;
         keys[key_count++] = pos->hash_key;
@@ -99,15 +100,18 @@ static unsigned cpu_load(uint64_t cpu, int64_t span) {
 
 static uint64_t nodes_per_second(uint64_t nodes, int64_t ms) { return ms == 0 ? 0 : nodes / uint64_t(ms) * 1000; }
 
-void report_line(int64_t elapsed, int alpha, int score, int beta) {
+// The full line of a principal variation; multipv 0 leaves the field out.
+static void print_full_line(int multipv, Move first, int depth, int64_t elapsed, int alpha, int score, int beta) {
     uint64_t nodes = node_total();
     int seldepth = selective_depth();
     int64_t ms = elapsed / 1000;
-    walk_principal_variation();
+    walk_principal_variation(first, multipv <= 1);
+    char multipv_text[24] = "";
+    if (multipv > 0) std::snprintf(multipv_text, sizeof multipv_text, " multipv %d", multipv);
     int length = std::snprintf(line_buffer, sizeof line_buffer,
-                               "info depth %d seldepth %d score %s %s time %" PRIu64 " nodes %" PRIu64
+                               "info depth %d seldepth %d%s score %s %s time %" PRIu64 " nodes %" PRIu64
                                " nps %" PRIu64 " hashfull %d pv %s",
-                               best_depth / 2, seldepth, score_text(score), bound_text(score, alpha, beta),
+                               depth / 2, seldepth, multipv_text, score_text(score), bound_text(score, alpha, beta),
                                uint64_t(ms), nodes, nodes_per_second(nodes, ms), tt_hashfull(), pv_text);
     if (report_cpuload && elapsed > 200000) {
         uint64_t cpu = process_cpu_time_us() - uint64_t(cpu_mark);
@@ -115,6 +119,14 @@ void report_line(int64_t elapsed, int alpha, int score, int beta) {
         report_cpuload = false;
     }
     emit_line(line_buffer);
+}
+
+void report_line(int64_t elapsed, int alpha, int score, int beta) {
+    print_full_line(0, best_move, best_depth, elapsed, alpha, score, beta);
+}
+
+void report_multipv_line(int multipv, Move first, int depth, int score, int64_t elapsed) {
+    print_full_line(multipv, first, depth, elapsed, -32767, score, 32767);
 }
 
 void report_time(int64_t elapsed) {

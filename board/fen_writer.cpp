@@ -41,8 +41,8 @@ char* write_castling(char* out) {
 
 }  // namespace
 
-void write_fen(char* out) {
-    out = write_board_field(out);
+void write_fen(char* text) {
+    char* out = write_board_field(text);
     *out++ = ' ';
     *out++ = board.side_to_move == White ? 'w' : 'b';
     *out++ = ' ';
@@ -54,5 +54,5 @@ void write_fen(char* out) {
     } else {
         *out++ = '-';
     }
-    std::snprintf(out, 24, " %d %d", pos->fifty_count, fullmove_number);
+    std::snprintf(out, size_t(FEN_TEXT_SIZE - (out - text)), " %d %d", pos->fifty_count, fullmove_number);
 }

@@ -86,7 +86,7 @@ TEST_F(MultiPv, MiddlegameShowsTheBestLinesOfEveryIteration) {
 
 TEST_F(MultiPv, FewerLegalMovesThanLinesGivesOneLinePerMove) {
     expect_lines("fen k7/8/8/8/8/8/8/K7 w - - 0 1", "go depth 6", 5, 3);
-    expect_lines("fen 6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1", "go depth 5", 256, 15);
+    expect_lines("fen 6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1", "go depth 5", 256, 20);
 }
 
 // A mate found by one line ranks it first; the others follow it.

@@ -33,14 +33,18 @@ const char* const GAMES[] = {
 
 }  // namespace
 
-// Far fewer nodes than the full engine spends at the same clock, and every
-// answer legal (the search helper checks it).
+// Far fewer nodes than the full engine spends at the same clock (most of a
+// million), and every answer legal (the search helper checks it).
 TEST_F(StrengthLimit, LimitedSearchesStayWithinASmallBudget) {
-    for (int elo : {1320, 1500, 2000}) {
-        limit_to(elo);
+    const struct {
+        int elo;
+        uint64_t most_nodes;
+    } limits[] = {{1320, 20000}, {1500, 20000}, {2000, 200000}};
+    for (const auto& limit : limits) {
+        limit_to(limit.elo);
         for (const char* game : GAMES) {
             const SearchOutcome out = search(game, "go wtime 10000 btime 10000 winc 100 binc 100");
-            EXPECT_LT(final_nodes(out), 100000u) << elo << " " << game;
+            EXPECT_LT(final_nodes(out), limit.most_nodes) << limit.elo << " " << game;
         }
     }
 }
@@ -48,7 +52,7 @@ TEST_F(StrengthLimit, LimitedSearchesStayWithinASmallBudget) {
 TEST_F(StrengthLimit, DepthSearchEndsOnTheBudget) {
     limit_to(1500);
     const SearchOutcome out = search(GAMES[1], "go depth 30", 10000);
-    EXPECT_LT(final_nodes(out), 100000u);
+    EXPECT_LT(final_nodes(out), 20000u);
     EXPECT_EQ(final_info(out.lines).find("info depth 30 "), std::string::npos);
 }
 

@@ -21,7 +21,7 @@ struct Anchor {
     int error;
 };
 constexpr Anchor ANCHORS[] = {
-    {MIN_ELO, 60, 200}, {1500, 133, 80}, {2000, 10000, 0}, {MAX_ELO, 1000000, 0},
+    {MIN_ELO, 60, 200}, {1500, 133, 80}, {2000, 16000, 0}, {MAX_ELO, 1000000, 0},
 };
 constexpr int ANCHOR_COUNT = sizeof ANCHORS / sizeof ANCHORS[0];
 

@@ -114,13 +114,15 @@ TEST_F(Analysis, InspectingLeavesTheSearchAsItWas) {
 }
 
 TEST_F(Analysis, BrokenPositionsAreRefusedWithAnInfoString) {
-    for (const char* fen : {"8/8/8/8/8/8/8/8 w - - 0 1", "4k3/8/8/8/8/8/8/8 w - - 0 1", "P3k3/8/8/8/8/8/8/4K3 w - - 0 1"}) {
+    for (const char* fen : {"8/8/8/8/8/8/8/8 w - - 0 1", "4k3/8/8/8/8/8/8/8 w - - 0 1",
+                            "P3k3/8/8/8/8/8/8/4K3 w - - 0 1"}) {
         engine.send(std::string("position fen ") + fen);
         sync_engine(engine);
-        for (const char* command : {"d", "eval"}) {
+        for (const char* command : {"d", "eval", "go perft 2"}) {
             const std::vector<std::string> lines = reply(command);
             ASSERT_FALSE(lines.empty()) << fen << " " << command;
-            EXPECT_EQ(lines.back().rfind("info string ", 0), 0u) << fen << " " << command << ": " << lines.back();
+            EXPECT_TRUE(any_starts_with(lines, "info string ")) << fen << " " << command;
+            EXPECT_FALSE(any_starts_with(lines, "bestmove")) << fen << " " << command;
         }
     }
     EXPECT_EQ(board_of("startpos").fen, "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");

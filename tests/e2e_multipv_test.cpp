@@ -135,3 +135,13 @@ TEST_F(MultiPv, StoppedAnalysisShowsDistinctLines) {
     EXPECT_NE(last[0].pv[0], last[2].pv[0]);
     expect_legal_answer("startpos moves d2d4 d7d5 c2c4", out.lines.back());
 }
+
+// "searchmoves" limits the candidates of every line; more lines than listed
+// moves give one line per listed move.
+TEST_F(MultiPv, SearchmovesLimitsEveryLine) {
+    const std::vector<std::string> listed = {"e2e4", "d2d4", "g1f3", "b1c3", "a2a3"};
+    std::string go = "go depth 7 searchmoves";
+    for (const std::string& m : listed) go += " " + m;
+    expect_lines("startpos", go, 3, 3, listed);
+    expect_lines("startpos", go, 8, 5, listed);
+}

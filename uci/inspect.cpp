@@ -13,12 +13,12 @@ namespace {
 constexpr char PIECE_LETTERS[] = " PNKBBRQ pnkbbrq";
 constexpr const char* RANK_RULE = " +---+---+---+---+---+---+---+---+\n";
 
-void warn_broken() {
-    std::puts("info string this position failed the set-up checks: it cannot be searched, evaluated or counted");
+}  // namespace
+
+void warn_unusable_position() {
+    std::puts("info string this position cannot be used: a king is missing or can be taken, or there are too many men");
     std::fflush(stdout);
 }
-
-}  // namespace
 
 void print_board() {
     std::fputs(RANK_RULE, stdout);
@@ -32,12 +32,12 @@ void print_board() {
     write_fen(fen);
     std::printf("\nFen: %s\nKey: %016" PRIX64 "\n", fen, pos->hash_key);
     std::fflush(stdout);
-    if (position_broken) warn_broken();
+    if (position_broken) warn_unusable_position();
 }
 
 void print_evaluation_command() {
     if (position_broken) {
-        warn_broken();
+        warn_unusable_position();
         return;
     }
     print_evaluation();

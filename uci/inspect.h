@@ -4,3 +4,7 @@
 
 void print_board();
 void print_evaluation_command();
+
+// The answer of these commands and of "go perft" in a position that cannot
+// be used.
+void warn_unusable_position();

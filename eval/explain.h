@@ -1,4 +1,4 @@
-// The static evaluation of the current position printed term by term, for
+// The static evaluation of the current position written term by term, for
 // the eval tool and the engine's "eval" command.
 #pragma once
 
@@ -6,6 +6,6 @@
 extern const char* const ENDING_NAMES[8];
 
 // Evaluates the current position afresh (the evaluation cache is bypassed
-// and left as it was) and prints every term, ending with "eval N" from the
-// side to move's view.
-void print_evaluation();
+// and left as it was) and returns every term as lines of text, ending with
+// "eval N" from the side to move's view. Valid until the next call.
+const char* evaluation_text();

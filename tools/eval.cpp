@@ -19,7 +19,7 @@ namespace {
 
 int explain(const std::string& fen) {
     read_fen(fen.c_str());
-    print_evaluation();
+    std::fputs(evaluation_text(), stdout);
     return 0;
 }
 

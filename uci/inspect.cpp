@@ -7,31 +7,28 @@
 #include "board/fen_writer.h"
 #include "board/position.h"
 #include "eval/explain.h"
-
-namespace {
+#include "uci/output.h"
 
 constexpr char PIECE_LETTERS[] = " PNKBBRQ pnkbbrq";
 constexpr const char* RANK_RULE = " +---+---+---+---+---+---+---+---+\n";
 
-}  // namespace
-
 void warn_unusable_position() {
-    std::puts("info string this position cannot be used: a king is missing or can be taken, or there are too many men");
-    std::fflush(stdout);
+    write_info_string("this position cannot be used: a king is missing or can be taken, or there are too many men");
 }
 
 void print_board() {
-    std::fputs(RANK_RULE, stdout);
+    char text[1024];
+    int n = std::snprintf(text, sizeof text, "%s", RANK_RULE);
     for (int rank = 7; rank >= 0; --rank) {
         for (int file = 0; file < 8; ++file)
-            std::printf(" | %c", PIECE_LETTERS[board.squares[make_square(file, rank)]]);
-        std::printf(" | %d\n%s", rank + 1, RANK_RULE);
+            n += std::snprintf(text + n, sizeof text - n, " | %c", PIECE_LETTERS[board.squares[make_square(file, rank)]]);
+        n += std::snprintf(text + n, sizeof text - n, " | %d\n%s", rank + 1, RANK_RULE);
     }
-    std::puts("   a   b   c   d   e   f   g   h");
     char fen[FEN_TEXT_SIZE];
     write_fen(fen);
-    std::printf("\nFen: %s\nKey: %016" PRIX64 "\n", fen, pos->hash_key);
-    std::fflush(stdout);
+    std::snprintf(text + n, sizeof text - n, "   a   b   c   d   e   f   g   h\n\nFen: %s\nKey: %016" PRIX64 "\n", fen,
+                  pos->hash_key);
+    write_text(text);
     if (position_broken) warn_unusable_position();
 }
 
@@ -40,5 +37,5 @@ void print_evaluation_command() {
         warn_unusable_position();
         return;
     }
-    print_evaluation();
+    write_text(evaluation_text());
 }

@@ -1,5 +1,6 @@
 #include <cstring>
 
+#include "platform/streams.h"
 #include "search/tt.h"
 #include "uci/bench.h"
 #include "uci/commands.h"
@@ -26,6 +27,9 @@ int main(int argc, char** argv) {
         run_bench(BENCH_DEPTH);
         return 0;
     }
+    // A reader that has gone shows as a failed write, which ends the engine
+    // as "quit" does.
+    keep_running_on_broken_pipe();
     print_banner();
     init_engine();
     new_game();

@@ -145,3 +145,17 @@ TEST_F(MultiPv, SearchmovesLimitsEveryLine) {
     expect_lines("startpos", go, 3, 3, listed);
     expect_lines("startpos", go, 8, 5, listed);
 }
+
+// Set during a search, the option acts on the next one.
+TEST_F(MultiPv, SetDuringASearchActsOnTheNext) {
+    engine.send("position startpos moves e2e4");
+    engine.send("go infinite");
+    pause_ms(200);
+    engine.send("setoption name MultiPV value 3");
+    pause_ms(200);
+    const SearchOutcome out = answer_to("stop", 3000);
+    for (const std::string& l : out.lines) EXPECT_EQ(l.find(" multipv "), std::string::npos) << l;
+    const auto blocks = line_blocks(search("startpos moves e2e4", "go depth 5").lines);
+    ASSERT_FALSE(blocks.empty());
+    for (const std::vector<PvLine>& block : blocks) EXPECT_EQ(block.size(), 3u);
+}

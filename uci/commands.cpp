@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "board/castling.h"
 #include "board/fen.h"
 #include "eval/evaluate.h"
 #include "platform/cpu.h"
@@ -32,6 +33,7 @@ void reply_uci() {
     cpu_count = processor_count();
     option_ponder = false;
     ponderhit_mode = 2;
+    chess960 = false;
     std::fputs("id name Veldor 0.09\n"
                "id author the Veldor team\n"
                "id version 0.09\n"
@@ -41,6 +43,7 @@ void reply_uci() {
                "option name Hash type spin default 128 min 4 max 16384\n"
                "option name Ponder type check default false\n"
                "option name Move on Ponderhit type combo var Never var Sometimes var Always default Sometimes\n"
+               "option name UCI_Chess960 type check default false\n"
                "uciok\n",
                stdout);
     std::fflush(stdout);
@@ -60,6 +63,7 @@ void new_game() {
     }
     std::memset(ply_stack, 0, 256 * sizeof(PositionInfo));
     pos = ply_stack;
+    reset_castling_files();
     pos->castling = CASTLE_WHITE_SHORT | CASTLE_WHITE_LONG | CASTLE_BLACK_SHORT | CASTLE_BLACK_LONG;
     pos->fifty_count = 0;
     pos->ep_square = 0;
@@ -96,6 +100,9 @@ static void set_option(char* line) {
         if (!std::strcmp(value, "Never")) ponderhit_mode = 1;
         if (!std::strcmp(value, "Sometimes")) ponderhit_mode = 2;
         if (!std::strcmp(value, "Always")) ponderhit_mode = 3;
+    } else if (!std::strcmp(name, "UCI_Chess960")) {
+        if (matches_option(value, "true", "yes", "1")) chess960 = true;
+        if (matches_option(value, "false", "no", "0")) chess960 = false;
     } else if (!std::strcmp(name, "Hash")) {
         // Leading digits only; the saturating read keeps absurd values out of range.
         long long mb = std::strtoll(value, nullptr, 10);

@@ -70,8 +70,9 @@ inline std::string fen_of_board() {
 }
 
 // The same position with the colours exchanged: ranks reflected, piece
-// letters and side to move swapped, castling rights (in KQkq order) and the
-// en-passant square mirrored; the clocks are kept as they stand.
+// letters and side to move swapped, castling rights (in KQkq order, then any
+// rook files) and the en-passant square mirrored; the clocks are kept as they
+// stand.
 inline std::string mirror_fen(const std::string& fen) {
     auto swap_case = [](char c) {
         const unsigned char u = static_cast<unsigned char>(c);
@@ -93,6 +94,9 @@ inline std::string mirror_fen(const std::string& fen) {
     std::string mirrored_rights;
     for (char c : std::string("KQkq"))
         if (rights.find(swap_case(c)) != std::string::npos) mirrored_rights += c;
+    // Rook files of Shredder-FEN and X-FEN: the same file, the other colour.
+    for (char c : rights)
+        if (std::string("KQkq-").find(c) == std::string::npos) mirrored_rights += swap_case(c);
     out += mirrored_rights.empty() ? "-" : mirrored_rights;
     out += ' ';
     if (ep != "-") ep[1] = char('1' + '8' - ep[1]);

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "board/castling.h"
 #include "board/fen.h"
 #include "board/position.h"
 #include "uci/startup.h"
@@ -53,10 +54,16 @@ inline std::string fen_of_board() {
     }
     fen += board.side_to_move == White ? " w " : " b ";
     std::string rights;
-    if (pos->castling & CASTLE_WHITE_SHORT) rights += 'K';
-    if (pos->castling & CASTLE_WHITE_LONG) rights += 'Q';
-    if (pos->castling & CASTLE_BLACK_SHORT) rights += 'k';
-    if (pos->castling & CASTLE_BLACK_LONG) rights += 'q';
+    if (chess960) {
+        // Shredder-FEN: the file of each castling rook, White's in capitals.
+        for (int i = 0; i < 4; ++i)
+            if (pos->castling & 1 << i) rights += char((i < 2 ? 'A' : 'a') + file_of(castling_rights[i].rook_from));
+    } else {
+        if (pos->castling & CASTLE_WHITE_SHORT) rights += 'K';
+        if (pos->castling & CASTLE_WHITE_LONG) rights += 'Q';
+        if (pos->castling & CASTLE_BLACK_SHORT) rights += 'k';
+        if (pos->castling & CASTLE_BLACK_LONG) rights += 'q';
+    }
     fen += rights.empty() ? "-" : rights;
     fen += ' ';
     if (pos->ep_square) {
@@ -108,6 +115,8 @@ inline std::string mirror_fen(const std::string& fen) {
 // with a fresh set-up of the same position and then carry on.
 struct SavedGame {
     Board board;
+    CastlingRight rights[4];
+    uint8_t mask[64];
     PositionInfo stack[PLY_STACK_SIZE];
     uint64_t keys[REP_KEYS_SIZE];
     int count;
@@ -117,6 +126,8 @@ struct SavedGame {
 
 inline void save_game(SavedGame& saved) {
     std::memcpy(&saved.board, &board, sizeof board);
+    std::memcpy(saved.rights, castling_rights, sizeof castling_rights);
+    std::memcpy(saved.mask, castle_mask, sizeof castle_mask);
     std::memcpy(saved.stack, ply_stack, sizeof ply_stack);
     std::memcpy(saved.keys, rep_keys, sizeof rep_keys);
     saved.count = rep_count;
@@ -126,6 +137,8 @@ inline void save_game(SavedGame& saved) {
 
 inline void restore_game(const SavedGame& saved) {
     std::memcpy(&board, &saved.board, sizeof board);
+    std::memcpy(castling_rights, saved.rights, sizeof castling_rights);
+    std::memcpy(castle_mask, saved.mask, sizeof castle_mask);
     std::memcpy(ply_stack, saved.stack, sizeof ply_stack);
     std::memcpy(rep_keys, saved.keys, sizeof rep_keys);
     rep_count = saved.count;
@@ -139,6 +152,7 @@ constexpr std::size_t BOARD_BYTES = offsetof(Board, black_king_sq) + 1;
 struct FreshSetup {
     Board board;
     PositionInfo record;
+    CastlingRight rights[4];
 };
 
 // Sets the current position up again from its FEN text and returns the
@@ -153,6 +167,7 @@ inline FreshSetup fresh_setup_of_current() {
     FreshSetup fresh;
     std::memcpy(&fresh.board, &board, sizeof board);
     fresh.record = ply_stack[0];
+    std::memcpy(fresh.rights, castling_rights, sizeof castling_rights);
     restore_game(saved);
     return fresh;
 }

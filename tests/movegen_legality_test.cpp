@@ -2,6 +2,7 @@
 // rejected unless the generators could have produced them here.
 #include <gtest/gtest.h>
 
+#include "board/castling.h"
 #include "movegen/legality.h"
 #include "movegen_support.h"
 
@@ -67,4 +68,36 @@ TEST(MovePossible, AcceptsEveryLegalGeneratedMove) {
             EXPECT_TRUE(white ? move_possible<White>(id) : move_possible<Black>(id)) << fen << " move " << m;
         }
     }
+}
+
+// Chess960 castling words name the king's squares, which may coincide with
+// the rook's or be one square: a stored word passes only for a held right
+// whose men and paths allow it now.
+TEST(MovePossible, Chess960CastlingWords) {
+    struct Case {
+        const char* name;
+        const char* fen;
+        const char* move;
+        bool possible;
+    };
+    const Case cases[] = {
+        {"the king stays on g1", "4k3/8/8/8/8/8/8/6KR w H - 0 1", "g1g1", true},
+        {"the king lands on its rook's square", "4k3/8/8/8/8/8/8/4K1R1 w G - 0 1", "e1g1", true},
+        {"king and rook swap squares", "4k3/8/8/8/8/8/8/5KR1 w G - 0 1", "f1g1", true},
+        {"the rook already on d1", "4k3/8/8/8/8/8/8/3RK3 w D - 0 1", "e1c1", true},
+        {"a man on the rook's path", "4k3/8/8/8/8/8/8/RN2K3 w A - 0 1", "e1c1", false},
+        {"an attacked square only the rook crosses", "1r2k3/8/8/8/8/8/8/R2K4 w A - 0 1", "d1c1", true},
+        {"an attacked square the king crosses", "k3r3/8/8/8/8/8/8/1K3R2 w F - 0 1", "b1g1", false},
+        {"the word of the other right's king square", "4k3/8/8/8/8/8/8/R3K1R1 w GA - 0 1", "d1c1", false},
+        {"no right for that rook", "4k3/8/8/8/8/8/8/R3K1R1 w G - 0 1", "e1c1", false},
+    };
+    chess960 = true;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        set_position(c.fen);
+        EXPECT_EQ(move_possible<White>(move_of(c.move, MOVE_CASTLE)), c.possible) << c.fen;
+        set_position(mirror_fen(c.fen));
+        EXPECT_EQ(move_possible<Black>(mirror_move(move_of(c.move, MOVE_CASTLE))), c.possible) << mirror_fen(c.fen);
+    }
+    chess960 = false;
 }

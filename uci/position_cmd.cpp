@@ -81,7 +81,8 @@ static Move find_move(const char* text, const char* token, int length) {
     }
     // A king is never taken: after an illegal move sent earlier a king
     // capture can be pseudo-legal, and it would leave a board without king.
-    if (piece_kind(board.squares[move_to(m)]) == KING) return 0;
+    // (A Chess960 king may castle onto its own square.)
+    if (move_special(m) != move_special(MOVE_CASTLE) && piece_kind(board.squares[move_to(m)]) == KING) return 0;
     for (Move* c = list; *c; c++)
         if ((*c & MOVE_IDENTITY) == m) return m;
     return 0;

@@ -1,0 +1,249 @@
+// Chess960 soak: the engine plays itself, or an opponent, from random Chess960
+// start positions at a fast time control, with UCI_Chess960 on. chess.js has
+// no Chess960 castling, so the referee is another engine used only as a move
+// lister: before every move it lists the legal moves ("go perft 1") of the
+// game so far, and the move played must be one of them.
+//
+//   node tests/soak/chess960.mjs --engine build/bin/veldor --referee /usr/games/stockfish \
+//        [--opponent /usr/games/stockfish] --games 20 --tc 1+0.01
+//
+// Exits non-zero on any illegal move, time loss, crash or hang.
+import { spawn } from 'node:child_process';
+import { createInterface } from 'node:readline';
+
+const args = parseArgs(process.argv.slice(2));
+const ENGINE = args.engine ?? 'build/bin/veldor';
+const REFEREE = args.referee ?? 'stockfish';
+const OPPONENT = args.opponent ?? ENGINE;
+const GAMES = Number(args.games ?? 4);
+const [BASE_S, INC_S] = (args.tc ?? '1+0.01').split('+').map(Number);
+const CONCURRENCY = Number(args.concurrency ?? 2);
+const MAX_PLIES = Number(args.maxplies ?? 300);
+const SEED = Number(args.seed ?? 1);
+const HANG_MS = BASE_S * 1000 + 10000;
+
+function parseArgs(list) {
+  const out = {};
+  for (let i = 0; i < list.length; i++) {
+    if (list[i].startsWith('--')) out[list[i].slice(2)] = list[i + 1], i++;
+  }
+  return out;
+}
+
+// Small deterministic generator, so a failing game can be replayed by its
+// seed; nearby seeds are spread apart first.
+function rng(seed) {
+  let s = Math.imul(seed + 1, 2654435761) >>> 0 || 1;
+  return () => {
+    s ^= s << 13; s >>>= 0;
+    s ^= s >>> 17;
+    s ^= s << 5; s >>>= 0;
+    return s / 4294967296;
+  };
+}
+
+// The back rank of Chess960 start position n (0..959) in the usual numbering:
+// the bishops, the queen and the knights from the digits of n, then rook,
+// king, rook on the three squares left.
+function backRank(n) {
+  const rank = Array(8).fill(null);
+  const free = () => rank.map((p, i) => (p ? -1 : i)).filter((i) => i >= 0);
+  rank[2 * (n % 4) + 1] = 'B'; n = Math.floor(n / 4);
+  rank[2 * (n % 4)] = 'B'; n = Math.floor(n / 4);
+  rank[free()[n % 6]] = 'Q'; n = Math.floor(n / 6);
+  const knights = [[0, 1], [0, 2], [0, 3], [0, 4], [1, 2], [1, 3], [1, 4], [2, 3], [2, 4], [3, 4]][n];
+  const left = free();
+  for (const k of knights) rank[left[k]] = 'N';
+  const [r1, k, r2] = free();
+  rank[r1] = 'R'; rank[k] = 'K'; rank[r2] = 'R';
+  return { pieces: rank.join(''), rooks: [r2, r1] };
+}
+
+// Shredder-FEN of start position n: the castling field names the rook files.
+function startFen(n) {
+  const { pieces, rooks } = backRank(n);
+  const files = rooks.map((f) => 'abcdefgh'[f]);
+  const rights = files.map((f) => f.toUpperCase()).join('') + files.join('');
+  return `${pieces.toLowerCase()}/pppppppp/8/8/8/8/PPPPPPPP/${pieces} w ${rights} - 0 1`;
+}
+
+class Engine {
+  constructor(name, command) {
+    this.name = name;
+    this.proc = spawn(command, [], { stdio: ['pipe', 'pipe', 'inherit'] });
+    this.lines = [];
+    this.waiters = [];
+    this.exited = null;
+    createInterface({ input: this.proc.stdout }).on('line', (line) => {
+      this.lines.push(line);
+      this.wake();
+    });
+    this.proc.on('exit', (code, signal) => {
+      this.exited = { code, signal };
+      this.wake();
+    });
+    this.proc.stdin.on('error', () => {});
+  }
+  wake() {
+    for (const w of this.waiters.splice(0)) w();
+  }
+  send(line) {
+    if (!this.exited) this.proc.stdin.write(line + '\n');
+  }
+  // The lines up to and including the first matching re; null on exit or timeout.
+  async collect(re, timeoutMs) {
+    const deadline = Date.now() + timeoutMs;
+    const seen = [];
+    for (;;) {
+      while (this.lines.length) {
+        const line = this.lines.shift();
+        seen.push(line);
+        if (re.test(line)) return seen;
+      }
+      if (this.exited) return null;
+      const left = deadline - Date.now();
+      if (left <= 0) return null;
+      await new Promise((resolve) => {
+        const timer = setTimeout(resolve, left);
+        this.waiters.push(() => { clearTimeout(timer); resolve(); });
+      });
+    }
+  }
+  async expect(re, timeoutMs) {
+    const lines = await this.collect(re, timeoutMs);
+    return lines ? lines[lines.length - 1] : null;
+  }
+  async start() {
+    this.send('uci');
+    if (!(await this.expect(/^uciok$/, 5000))) return false;
+    this.send('setoption name Hash value 16');
+    this.send('setoption name UCI_Chess960 value true');
+    this.send('isready');
+    return (await this.expect(/^readyok$/, 5000)) !== null;
+  }
+  async quit() {
+    this.send('quit');
+    const exited = await new Promise((resolve) => {
+      if (this.exited) return resolve(true);
+      const timer = setTimeout(() => resolve(false), 3000);
+      this.proc.on('exit', () => { clearTimeout(timer); resolve(true); });
+    });
+    if (!exited) this.proc.kill('SIGKILL');
+    return exited && this.exited.code === 0;
+  }
+}
+
+// The referee's view of a game: its legal moves, whether the side to move is
+// in check, and the position part of its FEN with the fifty-move count.
+async function refereeView(referee, position) {
+  referee.send(`position ${position}`);
+  referee.send('go perft 1');
+  const listing = await referee.collect(/^Nodes searched/, 10000);
+  referee.send('d');
+  const display = await referee.collect(/^Checkers:/, 10000);
+  if (!listing || !display) return null;
+  const legal = listing.map((l) => l.match(/^([a-h][1-8][a-h][1-8][qrbn]?): \d+$/)).filter(Boolean).map((m) => m[1]);
+  const fen = display.find((l) => l.startsWith('Fen: ')).slice(5).split(' ');
+  const inCheck = display[display.length - 1].trim() !== 'Checkers:';
+  return { legal, inCheck, placement: fen.slice(0, 4).join(' '), fifty: Number(fen[4]) };
+}
+
+async function playGame(index) {
+  const random = rng(SEED * 104729 + index);
+  const number = Math.floor(random() * 960);
+  const start = startFen(number);
+  // With an opponent, the engine takes White in even games and Black in odd ones.
+  const veldorSide = OPPONENT === ENGINE ? null : index % 2 === 0 ? 'w' : 'b';
+  const isOpponent = (s) => veldorSide !== null && s !== veldorSide;
+  const engines = {};
+  for (const s of ['w', 'b']) engines[s] = new Engine(isOpponent(s) ? 'opponent' : 'veldor', isOpponent(s) ? OPPONENT : ENGINE);
+  const referee = new Engine('referee', REFEREE);
+  const result = { index, start: `${number} ${start}`, moves: 0, castlings: 0, illegal: 0, timeLoss: 0, crash: 0,
+                   outcome: '' };
+  const clock = { w: BASE_S * 1000, b: BASE_S * 1000 };
+  for (const e of [engines.w, engines.b, referee]) if (!(await e.start())) result.crash = 1;
+  if (result.crash) result.outcome = 'engine did not start';
+  for (const e of Object.values(engines)) { e.send('ucinewgame'); e.send('isready'); }
+  for (const e of Object.values(engines)) if (!(await e.expect(/^readyok$/, 5000))) result.crash = 1;
+
+  const played = [];
+  const seen = new Map();
+  let side = 'w';
+  while (!result.outcome && !result.crash) {
+    const position = `fen ${start}` + (played.length ? ` moves ${played.join(' ')}` : '');
+    const view = await refereeView(referee, position);
+    if (!view) { result.crash = 1; result.outcome = 'referee failed'; break; }
+    if (!view.legal.length) { result.outcome = view.inCheck ? `${side === 'w' ? 'black' : 'white'} mates` : 'stalemate'; break; }
+    const repeats = (seen.get(view.placement) ?? 0) + 1;
+    seen.set(view.placement, repeats);
+    if (repeats >= 3) { result.outcome = 'draw by repetition'; break; }
+    if (view.fifty >= 100) { result.outcome = 'draw by fifty moves'; break; }
+    if (played.length >= MAX_PLIES) { result.outcome = 'adjudicated draw (length)'; break; }
+    const engine = engines[side];
+    engine.send(`position ${position}`);
+    const started = Date.now();
+    engine.send(`go wtime ${Math.max(clock.w, 0)} btime ${Math.max(clock.b, 0)} ` +
+                `winc ${INC_S * 1000} binc ${INC_S * 1000}`);
+    const line = await engine.expect(/^bestmove /, HANG_MS);
+    const used = Date.now() - started;
+    if (!line) { result.crash = 1; result.outcome = engine.exited ? `crash of ${engine.name}` : `hang of ${engine.name}`; break; }
+    clock[side] -= used;
+    if (clock[side] < 0) { result.timeLoss = 1; result.outcome = `${engine.name} lost on time`; break; }
+    clock[side] += INC_S * 1000;
+    const text = line.split(/\s+/)[1];
+    if (!view.legal.includes(text)) {
+      result.illegal = 1;
+      result.outcome = `illegal move ${text} by ${engine.name} at ${position}`;
+      break;
+    }
+    if (isCastling(view, text)) result.castlings++;
+    played.push(text);
+    result.moves++;
+    side = side === 'w' ? 'b' : 'w';
+  }
+  for (const e of [engines.w, engines.b, referee]) if (!(await e.quit()) && !result.outcome.startsWith('crash')) {
+    result.crash = 1;
+    result.outcome += ` (${e.name} did not quit cleanly)`;
+  }
+  return result;
+}
+
+// King takes own rook: the destination holds a rook of the mover's colour.
+function isCastling(view, text) {
+  const rows = view.placement.split(' ')[0].split('/');
+  const at = (square) => {
+    let file = 0;
+    for (const c of rows[8 - Number(square[1])]) {
+      if (/\d/.test(c)) file += Number(c);
+      else if ('abcdefgh'[file++] === square[0]) return c;
+    }
+    return null;
+  };
+  const mover = at(text.slice(0, 2)), target = at(text.slice(2, 4));
+  return (mover === 'K' && target === 'R') || (mover === 'k' && target === 'r');
+}
+
+const results = [];
+let next = 0;
+async function worker() {
+  while (next < GAMES) {
+    const r = await playGame(next++);
+    results.push(r);
+    const bad = r.illegal || r.timeLoss || r.crash;
+    if (bad || args.verbose) console.log(`game ${r.index}: ${r.outcome} after ${r.moves} moves (start ${r.start})`);
+  }
+}
+await Promise.all(Array.from({ length: Math.min(CONCURRENCY, GAMES) }, worker));
+
+const sum = (k) => results.reduce((a, r) => a + r[k], 0);
+const outcomes = {};
+for (const r of results) {
+  const key = r.outcome.replace(/ at .*/, '');
+  outcomes[key] = (outcomes[key] ?? 0) + 1;
+}
+console.log(`games ${results.length} moves ${sum('moves')} castlings ${sum('castlings')} time-losses ${sum('timeLoss')} ` +
+            `illegal-moves ${sum('illegal')} crashes ${sum('crash')}`);
+console.log('outcomes ' + JSON.stringify(outcomes));
+const failures = sum('timeLoss') + sum('illegal') + sum('crash');
+console.log(`chess960 soak: ${results.length - failures} passed, ${failures} failed`);
+process.exit(failures ? 1 : 0);

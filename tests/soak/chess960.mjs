@@ -8,8 +8,7 @@
 //        [--opponent /usr/games/stockfish] --games 20 --tc 1+0.01
 //
 // Exits non-zero on any illegal move, time loss, crash or hang.
-import { spawn } from 'node:child_process';
-import { createInterface } from 'node:readline';
+import { Engine, parseArgs, rng } from './uci_engine.mjs';
 
 const args = parseArgs(process.argv.slice(2));
 const ENGINE = args.engine ?? 'build/bin/veldor';
@@ -21,26 +20,6 @@ const CONCURRENCY = Number(args.concurrency ?? 2);
 const MAX_PLIES = Number(args.maxplies ?? 300);
 const SEED = Number(args.seed ?? 1);
 const HANG_MS = BASE_S * 1000 + 10000;
-
-function parseArgs(list) {
-  const out = {};
-  for (let i = 0; i < list.length; i++) {
-    if (list[i].startsWith('--')) out[list[i].slice(2)] = list[i + 1], i++;
-  }
-  return out;
-}
-
-// Small deterministic generator, so a failing game can be replayed by its
-// seed; nearby seeds are spread apart first.
-function rng(seed) {
-  let s = Math.imul(seed + 1, 2654435761) >>> 0 || 1;
-  return () => {
-    s ^= s << 13; s >>>= 0;
-    s ^= s >>> 17;
-    s ^= s << 5; s >>>= 0;
-    return s / 4294967296;
-  };
-}
 
 // The back rank of Chess960 start position n (0..959) in the usual numbering:
 // the bishops, the queen and the knights from the digits of n, then rook,
@@ -67,72 +46,6 @@ function startFen(n) {
   return `${pieces.toLowerCase()}/pppppppp/8/8/8/8/PPPPPPPP/${pieces} w ${rights} - 0 1`;
 }
 
-class Engine {
-  constructor(name, command) {
-    this.name = name;
-    this.proc = spawn(command, [], { stdio: ['pipe', 'pipe', 'inherit'] });
-    this.lines = [];
-    this.waiters = [];
-    this.exited = null;
-    createInterface({ input: this.proc.stdout }).on('line', (line) => {
-      this.lines.push(line);
-      this.wake();
-    });
-    this.proc.on('exit', (code, signal) => {
-      this.exited = { code, signal };
-      this.wake();
-    });
-    this.proc.stdin.on('error', () => {});
-  }
-  wake() {
-    for (const w of this.waiters.splice(0)) w();
-  }
-  send(line) {
-    if (!this.exited) this.proc.stdin.write(line + '\n');
-  }
-  // The lines up to and including the first matching re; null on exit or timeout.
-  async collect(re, timeoutMs) {
-    const deadline = Date.now() + timeoutMs;
-    const seen = [];
-    for (;;) {
-      while (this.lines.length) {
-        const line = this.lines.shift();
-        seen.push(line);
-        if (re.test(line)) return seen;
-      }
-      if (this.exited) return null;
-      const left = deadline - Date.now();
-      if (left <= 0) return null;
-      await new Promise((resolve) => {
-        const timer = setTimeout(resolve, left);
-        this.waiters.push(() => { clearTimeout(timer); resolve(); });
-      });
-    }
-  }
-  async expect(re, timeoutMs) {
-    const lines = await this.collect(re, timeoutMs);
-    return lines ? lines[lines.length - 1] : null;
-  }
-  async start() {
-    this.send('uci');
-    if (!(await this.expect(/^uciok$/, 5000))) return false;
-    this.send('setoption name Hash value 16');
-    this.send('setoption name UCI_Chess960 value true');
-    this.send('isready');
-    return (await this.expect(/^readyok$/, 5000)) !== null;
-  }
-  async quit() {
-    this.send('quit');
-    const exited = await new Promise((resolve) => {
-      if (this.exited) return resolve(true);
-      const timer = setTimeout(() => resolve(false), 3000);
-      this.proc.on('exit', () => { clearTimeout(timer); resolve(true); });
-    });
-    if (!exited) this.proc.kill('SIGKILL');
-    return exited && this.exited.code === 0;
-  }
-}
-
 // The referee's view of a game: its legal moves, whether the side to move is
 // in check, and the position part of its FEN with the fifty-move count.
 async function refereeView(referee, position) {
@@ -149,7 +62,8 @@ async function refereeView(referee, position) {
 }
 
 async function playGame(index) {
-  const random = rng(SEED * 104729 + index);
+  // Nearby seeds give nearby first draws: spread them apart.
+  const random = rng(Math.imul(SEED * 104729 + index + 1, 2654435761));
   const number = Math.floor(random() * 960);
   const start = startFen(number);
   // With an opponent, the engine takes White in even games and Black in odd ones.
@@ -161,7 +75,7 @@ async function playGame(index) {
   const result = { index, start: `${number} ${start}`, moves: 0, castlings: 0, illegal: 0, timeLoss: 0, crash: 0,
                    outcome: '' };
   const clock = { w: BASE_S * 1000, b: BASE_S * 1000 };
-  for (const e of [engines.w, engines.b, referee]) if (!(await e.start())) result.crash = 1;
+  for (const e of [engines.w, engines.b, referee]) if (!(await e.start({ Hash: 16, UCI_Chess960: 'true' }))) result.crash = 1;
   if (result.crash) result.outcome = 'engine did not start';
   for (const e of Object.values(engines)) { e.send('ucinewgame'); e.send('isready'); }
   for (const e of Object.values(engines)) if (!(await e.expect(/^readyok$/, 5000))) result.crash = 1;

@@ -8,7 +8,7 @@
 //        [--opponent /usr/games/stockfish] --games 20 --tc 1+0.01
 //
 // Exits non-zero on any illegal move, time loss, crash or hang.
-import { Engine, parseArgs, rng } from './uci_engine.mjs';
+import { Engine, parseArgs, playAll, rng } from './soak_support.mjs';
 
 const args = parseArgs(process.argv.slice(2));
 const ENGINE = args.engine ?? 'build/bin/veldor';
@@ -137,17 +137,8 @@ function isCastling(view, text) {
   return (mover === 'K' && target === 'R') || (mover === 'k' && target === 'r');
 }
 
-const results = [];
-let next = 0;
-async function worker() {
-  while (next < GAMES) {
-    const r = await playGame(next++);
-    results.push(r);
-    const bad = r.illegal || r.timeLoss || r.crash;
-    if (bad || args.verbose) console.log(`game ${r.index}: ${r.outcome} after ${r.moves} moves (start ${r.start})`);
-  }
-}
-await Promise.all(Array.from({ length: Math.min(CONCURRENCY, GAMES) }, worker));
+const results = await playAll(GAMES, CONCURRENCY, playGame, args.verbose,
+                              (r) => `game ${r.index}: ${r.outcome} after ${r.moves} moves (start ${r.start})`);
 
 const sum = (k) => results.reduce((a, r) => a + r[k], 0);
 const outcomes = {};

@@ -6,7 +6,7 @@
 //
 // Exits non-zero on any illegal move, time loss, crash or hang.
 import { Chess } from 'chess.js';
-import { Engine, parseArgs, rng } from './uci_engine.mjs';
+import { Engine, parseArgs, playAll, rng } from './soak_support.mjs';
 
 const args = parseArgs(process.argv.slice(2));
 const ENGINE = args.engine ?? 'build/bin/veldor';
@@ -92,17 +92,8 @@ function describeEnd(chess) {
   return 'draw by fifty moves';
 }
 
-const results = [];
-let next = 0;
-async function worker() {
-  while (next < GAMES) {
-    const r = await playGame(next++);
-    results.push(r);
-    const bad = r.illegal || r.timeLoss || r.crash;
-    if (bad || args.verbose) console.log(`game ${r.index}: ${r.outcome} after ${r.moves} moves (${r.opening})`);
-  }
-}
-await Promise.all(Array.from({ length: Math.min(CONCURRENCY, GAMES) }, worker));
+const results = await playAll(GAMES, CONCURRENCY, playGame, args.verbose,
+                              (r) => `game ${r.index}: ${r.outcome} after ${r.moves} moves (${r.opening})`);
 
 const sum = (k) => results.reduce((a, r) => a + r[k], 0);
 const minMargin = Math.min(...results.map((r) => r.minMarginMs));

@@ -1,5 +1,5 @@
-// What both soaks share: flag parsing, a seeded generator and a UCI engine
-// driven over pipes as a tournament manager would.
+// What both soaks share: flag parsing, a seeded generator, a UCI engine
+// driven over pipes as a tournament manager would, and the game scheduler.
 import { spawn } from 'node:child_process';
 import { createInterface } from 'node:readline';
 
@@ -87,4 +87,20 @@ export class Engine {
     if (!exited) this.proc.kill('SIGKILL');
     return exited && this.exited.code === 0;
   }
+}
+
+// Plays games 0 .. count - 1, at most `concurrency` at a time; returns the
+// results and shows each failed one (every one with `verbose`) as it ends.
+export async function playAll(count, concurrency, playGame, verbose, describe) {
+  const results = [];
+  let next = 0;
+  async function worker() {
+    while (next < count) {
+      const r = await playGame(next++);
+      results.push(r);
+      if (r.illegal || r.timeLoss || r.crash || verbose) console.log(describe(r));
+    }
+  }
+  await Promise.all(Array.from({ length: Math.min(concurrency, count) }, worker));
+  return results;
 }

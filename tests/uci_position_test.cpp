@@ -96,6 +96,9 @@ TEST_F(PositionCommand, Chess960CastlingText) {
     EXPECT_EQ(text_to_move("e1c1"), make_move_word(sq("e1"), sq("c1")));
     read_fen("1r2k1r1/8/8/8/8/8/8/R3K2R w Ag - 0 1");
     EXPECT_EQ(text_to_move("e1h1"), make_move_word(sq("e1"), sq("h1")));
+    // Other moves keep their codes from the position.
+    read_fen("4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1");
+    EXPECT_EQ(text_to_move("e5d6"), make_move_word(sq("e5"), sq("d6"), MOVE_EN_PASSANT));
     chess960 = false;
     read_fen("r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1");
     EXPECT_EQ(text_to_move("e1h1"), make_move_word(sq("e1"), sq("h1")));

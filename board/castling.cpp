@@ -102,9 +102,8 @@ uint8_t chess960_letter(char letter, uint8_t rights) {
         warn("names no rook on the back rank for", letter, c);
         return rights;
     }
-    const uint8_t own = c == White ? 3 : 12;
     const int i = right_index(c, long_side);
-    if ((rights & own) == own) {
+    if ((rights & own_rights(c)) == own_rights(c)) {
         warn("is more than two rights for", letter, c);
         return rights;
     }
@@ -144,7 +143,7 @@ void fill_right(int i) {
     const Bitboard men = bit(r.king_from) | bit(r.rook_from);
     r.must_be_empty = (king_span | span(r.rook_from, r.rook_to)) & ~men;
     r.king_path = king_span & ~bit(r.king_from);
-    castle_mask[r.king_from] &= uint8_t(c == White ? 12 : 3);
+    castle_mask[r.king_from] &= uint8_t(~own_rights(c));
     castle_mask[r.rook_from] &= uint8_t(~(1 << i));
 }
 

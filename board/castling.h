@@ -22,6 +22,9 @@ extern uint8_t castle_mask[64];
 extern bool chess960;
 
 constexpr int right_index(Color c, bool long_side) { return (c == White ? 0 : 2) + long_side; }
+constexpr uint8_t own_rights(Color c) {
+    return c == White ? CASTLE_WHITE_SHORT | CASTLE_WHITE_LONG : CASTLE_BLACK_SHORT | CASTLE_BLACK_LONG;
+}
 // The right a castling king move uses: it lands on the g-file or the c-file.
 inline const CastlingRight& castling_to(Square king_to) {
     return castling_rights[right_index(rank_of(king_to) == 0 ? White : Black, file_of(king_to) == 2)];

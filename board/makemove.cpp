@@ -57,12 +57,10 @@ template <Color C> inline void place_castling_men(Square king_from, Square rook_
 // rook's square, which the plain path would take for a capture.
 template <Color C> [[gnu::noinline]] void make_castling(Move m) {
     constexpr int king = piece_code<C>(KING), rook = piece_code<C>(ROOK);
-    constexpr uint8_t OWN_RIGHTS = C == White ? CASTLE_WHITE_SHORT | CASTLE_WHITE_LONG
-                                              : CASTLE_BLACK_SHORT | CASTLE_BLACK_LONG;
     const CastlingRight& r = castling_to(move_to(m));
     const PositionInfo* const previous = pos;
     PositionInfo* const n = pos + 1;
-    const uint8_t lost = previous->castling & OWN_RIGHTS;
+    const uint8_t lost = previous->castling & own_rights(C);
     const uint64_t king_keys = piece_keys[king][r.king_from] ^ piece_keys[king][r.king_to];
     uint64_t hash = previous->hash_key ^ king_keys ^ piece_keys[rook][r.rook_from] ^ piece_keys[rook][r.rook_to] ^
                     side_key ^ castle_keys[lost];

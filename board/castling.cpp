@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "board/fen.h"
+#include "board/keys.h"
 
 // The standard rights until the first set-up.
 CastlingRight castling_rights[4] = {
@@ -36,6 +37,7 @@ constexpr const char* COLOUR_NAMES[2] = {"black", "white"};
 
 Color colour_of_right(int i) { return i < 2 ? White : Black; }
 bool long_right(int i) { return i & 1; }
+int corner_file(int i) { return long_right(i) ? 0 : 7; }
 int back_rank(Color c) { return c == White ? 0 : 7; }
 int king_code(Color c) { return c == White ? KING : BLACK_OFFSET + KING; }
 int rook_code(Color c) { return c == White ? ROOK : BLACK_OFFSET + ROOK; }
@@ -159,7 +161,7 @@ uint8_t read_castling_field(const char* text, int length) {
 }
 
 void reset_castling_files() {
-    for (int i = 0; i < 4; ++i) rook_files[i] = long_right(i) ? 0 : 7;
+    for (int i = 0; i < 4; ++i) rook_files[i] = corner_file(i);
 }
 
 uint8_t setup_castling(uint8_t rights) {
@@ -168,7 +170,15 @@ uint8_t setup_castling(uint8_t rights) {
         if ((rights & 1 << i) && !right_in_place(i)) kept &= uint8_t(~(1 << i));
     if (kept != rights) print_position_error("illegal castling");
     std::fill(castle_mask, castle_mask + 64, uint8_t(15));
-    for (int i = 0; i < 4; ++i)
-        if (kept & 1 << i) fill_right(i);
+    int key_files[4];
+    for (int i = 0; i < 4; ++i) {
+        key_files[i] = corner_file(i);
+        if (!(kept & 1 << i)) continue;
+        fill_right(i);
+        key_files[i] = rook_files[i];
+    }
+    // The rooks are part of the rights: the same men with another castling
+    // rook are another position.
+    set_castle_keys(key_files);
     return kept;
 }

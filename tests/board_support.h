@@ -12,6 +12,7 @@
 
 #include "board/castling.h"
 #include "board/fen.h"
+#include "board/keys.h"
 #include "board/position.h"
 #include "uci/startup.h"
 
@@ -117,6 +118,7 @@ struct SavedGame {
     Board board;
     CastlingRight rights[4];
     uint8_t mask[64];
+    uint64_t castling_keys[16];
     PositionInfo stack[PLY_STACK_SIZE];
     uint64_t keys[REP_KEYS_SIZE];
     int count;
@@ -128,6 +130,7 @@ inline void save_game(SavedGame& saved) {
     std::memcpy(&saved.board, &board, sizeof board);
     std::memcpy(saved.rights, castling_rights, sizeof castling_rights);
     std::memcpy(saved.mask, castle_mask, sizeof castle_mask);
+    std::memcpy(saved.castling_keys, castle_keys, sizeof castle_keys);
     std::memcpy(saved.stack, ply_stack, sizeof ply_stack);
     std::memcpy(saved.keys, rep_keys, sizeof rep_keys);
     saved.count = rep_count;
@@ -139,6 +142,7 @@ inline void restore_game(const SavedGame& saved) {
     std::memcpy(&board, &saved.board, sizeof board);
     std::memcpy(castling_rights, saved.rights, sizeof castling_rights);
     std::memcpy(castle_mask, saved.mask, sizeof castle_mask);
+    std::memcpy(castle_keys, saved.castling_keys, sizeof castle_keys);
     std::memcpy(ply_stack, saved.stack, sizeof ply_stack);
     std::memcpy(rep_keys, saved.keys, sizeof rep_keys);
     rep_count = saved.count;

@@ -19,6 +19,7 @@ const [BASE_S, INC_S] = (args.tc ?? '1+0.01').split('+').map(Number);
 const CONCURRENCY = Number(args.concurrency ?? 2);
 const MAX_PLIES = Number(args.maxplies ?? 300);
 const SEED = Number(args.seed ?? 1);
+const HASH = Number(args.hash ?? 128);  // the engine's default
 const HANG_MS = BASE_S * 1000 + 10000;
 
 // The back rank of Chess960 start position n (0..959) in the usual numbering:
@@ -75,7 +76,9 @@ async function playGame(index) {
   const result = { index, start: `${number} ${start}`, moves: 0, castlings: 0, illegal: 0, timeLoss: 0, crash: 0,
                    outcome: '' };
   const clock = { w: BASE_S * 1000, b: BASE_S * 1000 };
-  for (const e of [engines.w, engines.b, referee]) if (!(await e.start({ Hash: 16, UCI_Chess960: 'true' }))) result.crash = 1;
+  for (const e of [engines.w, engines.b, referee]) {
+    if (!(await e.start({ Hash: e === referee ? 16 : HASH, UCI_Chess960: 'true' }))) result.crash = 1;
+  }
   if (result.crash) result.outcome = 'engine did not start';
   for (const e of Object.values(engines)) { e.send('ucinewgame'); e.send('isready'); }
   for (const e of Object.values(engines)) if (!(await e.expect(/^readyok$/, 5000))) result.crash = 1;

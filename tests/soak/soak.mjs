@@ -4,6 +4,9 @@
 //
 //   node tests/soak/soak.mjs --engine build/bin/veldor --games 200 --tc 1+0.01
 //
+// Hash is the engine's default, 128 MB (--hash to change it): a fresh
+// process's first moves are where a large table used to cost time.
+//
 // Exits non-zero on any illegal move, time loss, crash or hang.
 import { Chess } from 'chess.js';
 import { Engine, parseArgs, playAll, rng } from './soak_support.mjs';
@@ -14,7 +17,7 @@ const GAMES = Number(args.games ?? 4);
 const [BASE_S, INC_S] = (args.tc ?? '1+0.01').split('+').map(Number);
 const CONCURRENCY = Number(args.concurrency ?? 4);
 const MAX_PLIES = Number(args.maxplies ?? 300);
-const HASH = Number(args.hash ?? 16);
+const HASH = Number(args.hash ?? 128);
 const SEED = Number(args.seed ?? 1);
 // A reply that takes this long past the clock counts as a hang.
 const HANG_MS = BASE_S * 1000 + 10000;

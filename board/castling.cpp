@@ -84,7 +84,9 @@ uint8_t chess960_letter(char letter, uint8_t rights) {
     const Color c = upper ? White : Black;
     const char lower = upper ? char(letter - 'A' + 'a') : letter;
     if (lower != 'k' && lower != 'q' && (lower < 'a' || lower > 'h')) {
-        warn("is no castling letter for", letter, c);
+        char text[64];
+        std::snprintf(text, sizeof text, "illegal castling: %c is no castling letter", letter);
+        print_position_error(text);
         return rights;
     }
     const int king = king_file(c);

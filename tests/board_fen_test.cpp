@@ -131,7 +131,7 @@ const Chess960FenCase CHESS960_CASES[] = {
     {"two rights on one side of the king", "4k3/8/8/8/8/8/8/4K1RR w HG - 0 1",
      "error positional: illegal castling: G is a second right on one side of the king for white\n", 1, "h1"},
     {"a letter that names nothing", "4k2r/8/8/8/8/8/8/4K3 b hx - 0 1",
-     "error positional: illegal castling: x is no castling letter for black\n", 4, "h8"},
+     "error positional: illegal castling: x is no castling letter\n", 4, "h8"},
 };
 
 TEST_F(Fen, Chess960CastlingFields) {

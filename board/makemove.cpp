@@ -173,7 +173,7 @@ template <Color C> void make_move(Move m) {
     constexpr int enemy_pawn = piece_code<O>(PAWN);
     if constexpr (C == White) {
         // The poll may leave the search; nothing has changed yet.
-        if ((++nodes_white & 0xfff) == 0) poll(0);
+        if ((++nodes_white & poll_mask) == 0) poll(0);
     } else {
         ++nodes_black;
     }

@@ -42,7 +42,8 @@ struct FenCase {
 const FenCase CASES[] = {
     {"start position", START_FEN, "", White, 15, 0, 0, false},
     {"empty board", "8/8/8/8/8/8/8/8 w - - 0 1",
-     "error positional: king white != 1\nerror positional: king black != 1\n", White, 0, 0, 0, true},
+     "info string error positional: king white != 1\ninfo string error positional: king black != 1\n", White, 0, 0,
+     0, true},
     {"ep square nobody can take", "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1", "", Black, 15, 0,
      0, false},
     {"ep square a Black pawn can take", "rnbqkbnr/ppp1pppp/8/8/3pP3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1", "", Black, 15,
@@ -55,26 +56,29 @@ const FenCase CASES[] = {
     {"ep square for the side not to move", "4k3/8/8/3Pp3/8/8/8/4K3 b - e6 0 1", "", Black, 0, 0, 0, false},
     {"ep square out of range", "4k3/8/8/3Pp3/8/8/8/4K3 w - z9 0 1", "", White, 0, 0, 0, false},
     {"h1 rook missing", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBN1 w KQkq - 0 1",
-     "error positional: illegal castling\n", White, 14, 0, 0, false},
+     "info string error positional: illegal castling\n", White, 14, 0, 0, false},
     {"several rights without their men: one warning", "1nbqkbn1/pppppppp/8/8/8/8/PPPPPPPP/RNBK1BNR w KQkq - 0 1",
-     "error positional: illegal castling\n", White, 0, 0, 0, false},
+     "info string error positional: illegal castling\n", White, 0, 0, 0, false},
     {"rights in another order are none", "r3k2r/8/8/8/8/8/8/R3K2R b kqKQ - 0 1", "", Black, 0, 0, 0, false},
     {"partial rights", "r3k2r/8/8/8/8/8/8/R3K2R w Kkq - 0 1", "", White, 13, 0, 0, false},
     {"White to move and the Black king in check", "4k3/8/8/8/8/8/8/4R1K1 w - - 0 1",
-     "error positional: white captures king\n", White, 0, 0, 0, false},
+     "info string error positional: white captures king\n", White, 0, 0, 0, false},
     {"Black to move and the White king in check", "4k3/8/8/8/8/8/8/q3K3 b - - 0 1",
-     "error positional: black captures king\n", Black, 0, 0, 0, false},
+     "info string error positional: black captures king\n", Black, 0, 0, 0, false},
     {"half-move clock keeps the low byte", "4k3/8/8/8/8/8/8/4K3 w - - 300 1", "", White, 0, 0, 44, false},
     {"half-move clock without digits", "4k3/8/8/8/8/8/8/4K3 w - - x 1", "", White, 0, 0, 0, false},
-    {"pawn on the eighth rank", "P3k3/8/8/8/8/8/8/4K3 w - - 0 1", "error positional: pawn rank one or eight\n",
-     White, 0, 0, 0, true},
+    {"pawn on the eighth rank", "P3k3/8/8/8/8/8/8/4K3 w - - 0 1",
+     "info string error positional: pawn rank one or eight\n", White, 0, 0, 0, true},
     {"nine pawns and too many men", "4k3/8/8/8/8/NNNNNNNN/PPPPPPPP/P2NK1NN w - - 0 1",
-     "error positional: knight white > 10\nerror positional: pawn white > 8\nerror positional: piece white > "
-     "16\nerror positional: pawn rank one or eight\n",
+     "info string error positional: knight white > 10\n"
+     "info string error positional: pawn white > 8\n"
+     "info string error positional: piece white > 16\n"
+     "info string error positional: pawn rank one or eight\n",
      White, 0, 0, 0, true},
-    {"ten queens", "qqqqkqqq/qqq5/8/8/8/8/8/4K3 b - - 0 1", "error positional: queen black > 9\n", Black, 0, 0, 0,
-     true},
-    {"two kings", "4k3/8/8/8/8/8/8/3KK3 w - - 0 1", "error positional: king white != 1\n", White, 0, 0, 0, true},
+    {"ten queens", "qqqqkqqq/qqq5/8/8/8/8/8/4K3 b - - 0 1", "info string error positional: queen black > 9\n", Black,
+     0, 0, 0, true},
+    {"two kings", "4k3/8/8/8/8/8/8/3KK3 w - - 0 1", "info string error positional: king white != 1\n", White, 0, 0,
+     0, true},
     {"surplus on a rank and unknown letters", "4k3/8/8/8/8/8/xyz8PP/4K3 w - - 0 1", "", White, 0, 0, 0, false},
     {"fields missing after the side", "4k3/8/8/8/8/8/8/4K3 b", "", Black, 0, 0, 0, false},
 };
@@ -115,23 +119,23 @@ const Chess960FenCase CHESS960_CASES[] = {
     {"Q for a rook beside the king on g1", "bbqnnrkr/pppppppp/8/8/8/8/PPPPPPPP/BBQNNRKR w KQ - 0 1", "", 3,
      "h1f1"},
     {"Q with no rook on that side", "4k3/8/8/8/8/8/8/4K2R w KQ - 0 1",
-     "error positional: illegal castling: Q names no rook on the back rank for white\n", 1, "h1"},
+     "info string error positional: illegal castling: Q names no rook on the back rank for white\n", 1, "h1"},
     {"a file with no rook", "4k3/8/8/8/8/8/8/R3K3 w GA - 0 1",
-     "error positional: illegal castling: G names no rook on the back rank for white\n", 2, "a1"},
+     "info string error positional: illegal castling: G names no rook on the back rank for white\n", 2, "a1"},
     {"the king's own file", "4k3/8/8/8/8/8/8/4K2R w EH - 0 1",
-     "error positional: illegal castling: E names no rook on the back rank for white\n", 1, "h1"},
+     "info string error positional: illegal castling: E names no rook on the back rank for white\n", 1, "h1"},
     {"a Black file with only a White rook there", "4k3/8/8/8/8/8/8/4K2R w h - 0 1",
-     "error positional: illegal castling: h names no rook on the back rank for black\n", 0, ""},
+     "info string error positional: illegal castling: h names no rook on the back rank for black\n", 0, ""},
     {"king off the back rank", "4k3/8/8/8/8/8/4K3/R6R w HA - 0 1",
-     "error positional: illegal castling: H names a right without a king on the back rank for white\n"
-     "error positional: illegal castling: A names a right without a king on the back rank for white\n",
+     "info string error positional: illegal castling: H names a right without a king on the back rank for white\n"
+     "info string error positional: illegal castling: A names a right without a king on the back rank for white\n",
      0, ""},
     {"more than two rights for one side", "4k3/8/8/8/8/8/8/RR2K2R w HAB - 0 1",
-     "error positional: illegal castling: B is more than two rights for white\n", 3, "h1a1"},
+     "info string error positional: illegal castling: B is more than two rights for white\n", 3, "h1a1"},
     {"two rights on one side of the king", "4k3/8/8/8/8/8/8/4K1RR w HG - 0 1",
-     "error positional: illegal castling: G is a second right on one side of the king for white\n", 1, "h1"},
+     "info string error positional: illegal castling: G is a second right on one side of the king for white\n", 1, "h1"},
     {"a letter that names nothing", "4k2r/8/8/8/8/8/8/4K3 b hx - 0 1",
-     "error positional: illegal castling: x is no castling letter\n", 4, "h8"},
+     "info string error positional: illegal castling: x is no castling letter\n", 4, "h8"},
 };
 
 TEST_F(Fen, Chess960CastlingFields) {
@@ -160,7 +164,7 @@ TEST_F(Fen, WithoutChess960FileLettersAreNoRights) {
     EXPECT_EQ(shredder.output, "");
     EXPECT_EQ(pos->castling, 0);
     const Reading xfen = read_capturing("qrnbnkbr/pppppppp/8/8/8/8/PPPPPPPP/QRNBNKBR w KQkq - 0 1");
-    EXPECT_EQ(xfen.output, "error positional: illegal castling\n");
+    EXPECT_EQ(xfen.output, "info string error positional: illegal castling\n");
     EXPECT_EQ(pos->castling, 0);
 }
 

@@ -1,6 +1,8 @@
 // Chess960 through the real binary: the option, castling written as the king
-// taking its rook in the answer and in the moves sent, and short games from
-// Chess960 starts whose every answer is a legal move.
+// taking its rook in the answer, the moves sent and "go perft", and short
+// games from Chess960 starts whose every answer is a legal move.
+#include <set>
+
 #include "board/castling.h"
 #include "tests/e2e_search_support.h"
 
@@ -47,18 +49,40 @@ TEST_F(EngineSearch, WithoutTheOptionTheKingDoesNotTakeItsRook) {
     expect_legal_answer(position, lines.back());
 }
 
-// Castling sent as king takes rook is played; e1g1 is no castling here.
+// Castling sent as king takes rook is played; e1g1 is no castling here and
+// stops the list like any illegal move.
 TEST_F(Chess960Search, CastlingMovesAreReadAsKingTakesRook) {
-    const std::string position = "fen r3k2r/pppppppp/8/8/8/8/PPPPPPPP/R3K2R w HAha - 0 1 moves e1g1 e1a1 e8h8";
+    const std::string start = "fen r3k2r/pppppppp/8/8/8/8/PPPPPPPP/R3K2R w HAha - 0 1";
+    engine.send("position " + start + " moves e1g1");
+    EXPECT_EQ(sync_engine(engine),
+              std::vector<std::string>{"info string illegal move e1g1; the moves from it on are not played"});
+    // e1a1 castles long (king c1, rook d1), e8h8 short: no rights are left.
+    const std::string position = start + " moves e1a1 e8h8";
     engine.send("position " + position);
+    EXPECT_TRUE(sync_engine(engine).empty());
+    set_game(position);
+    EXPECT_EQ(fen_of_board(), "r4rk1/pppppppp/8/8/8/8/PPPPPPPP/2KR3R w - - 0 1");
     engine.send("go depth 3");
     const std::vector<std::string> lines = engine.read_until("bestmove", true);
     ASSERT_FALSE(lines.empty());
-    // e1g1 was skipped, e1a1 castled long (king c1, rook d1) and e8h8
-    // short: White to move with no rights left for either side.
-    set_game(position);
-    EXPECT_EQ(fen_of_board(), "r4rk1/pppppppp/8/8/8/8/PPPPPPPP/2KR3R w - - 0 1");
     expect_legal_answer(position, lines.back());
+}
+
+// "go perft" lists castling as the king taking its rook: the divide of a
+// king and rook swapping squares, as the oracle gave it.
+TEST_F(Chess960Search, PerftListsCastlingAsKingTakesRook) {
+    engine.send("position fen 4k3/8/8/8/8/8/8/5KRN w G - 0 1");
+    engine.send("go perft 2");
+    const std::vector<std::string> lines = engine.read_until("Nodes searched: ", true, 30000);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), "Nodes searched: 63");
+    const std::vector<std::string> divide(lines.begin(), lines.end() - 1);
+    const std::vector<std::string> expected = {
+        "f1g1: 3", "f1e1: 5", "f1e2: 5", "f1f2: 5", "f1g2: 5", "g1g2: 5", "g1g3: 5",
+        "g1g4: 5", "g1g5: 5", "g1g6: 5", "g1g7: 2", "g1g8: 3", "h1f2: 5", "h1g3: 5",
+    };
+    EXPECT_EQ(std::set<std::string>(divide.begin(), divide.end()), std::set<std::string>(expected.begin(), expected.end()));
+    EXPECT_EQ(divide.size(), expected.size());
 }
 
 // Self-play from Chess960 starts: every answer is legal in the game so far.

@@ -19,6 +19,19 @@ extern bool pondering;
 extern bool extension_used;
 extern bool report_cpuload;
 extern int64_t last_report_time;
+// "nodes": the search ends once this many are counted; NODES_UNSET = no limit.
+constexpr uint64_t NODES_UNSET = ~uint64_t(0);
+extern uint64_t node_limit;
+// "mate": a finished iteration scoring at least this ends the search; above
+// any score when not given.
+extern int mate_goal;
+// "searchmoves": the only root moves to search; none = every legal move.
+extern Move search_moves[MAX_MOVES];
+extern int search_move_count;
+// Make-move polls when the White move count has these low bits all zero:
+// every 4096 moves, more often under a node limit.
+extern uint64_t poll_mask;
+constexpr uint64_t POLL_MASK_DEFAULT = 0xfff;
 
 // The driver's state.
 extern bool searching;

@@ -70,24 +70,18 @@ template <Color C> static void candidates(Move* list) {
 // current position; otherwise 0. Squares come from its first four
 // characters, a promotion from the fifth of a five-character token.
 static Move find_move(const char* token, int length) {
-    if (length != 4 && length != 5) return 0;
+    const Move m = word_to_move(token, length);
+    if (m == 0) return 0;
     Move list[MAX_MOVES];
     compute_attack_maps();
     if (board.side_to_move == White)
         candidates<White>(list);
     else
         candidates<Black>(list);
-    Move m = text_to_move(token);
-    if (length == 5) {
-        const char* letter = std::strchr("nbrq", token[4]);
-        if (!letter) return 0;
-        m |= Move(4 + (letter - "nbrq")) << 12;
-    }
     // A king is never taken: a position set up with the side to move giving
     // check makes that pseudo-legal, and it would leave a board without king.
     // (A Chess960 king may castle onto its own square.)
-    if (m == 0 || (move_special(m) != move_special(MOVE_CASTLE) && piece_kind(board.squares[move_to(m)]) == KING))
-        return 0;
+    if (move_special(m) != move_special(MOVE_CASTLE) && piece_kind(board.squares[move_to(m)]) == KING) return 0;
     for (Move* c = list; *c; c++)
         if ((*c & MOVE_IDENTITY) == m) return m;
     return 0;

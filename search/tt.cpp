@@ -241,3 +241,12 @@ void tt_store_exact(int move, int depth, int score) {
     e->lower_score = e->upper_score = int16_t(score);
     e->flags = TT_EXACT;
 }
+
+int tt_hashfull() {
+    int used = 0;
+    for (int i = 0; i < HASHFULL_SAMPLE; ++i) {
+        const TransEntry& e = trans_table[i];
+        used += e.age == tt_age && (e.lower_depth | e.upper_depth) != 0;
+    }
+    return used;
+}

@@ -157,6 +157,16 @@ TEST_F(Fen, Chess960CastlingFields) {
     chess960 = false;
 }
 
+// The FEN written back (as "d" shows it) names the castling rooks by file.
+TEST_F(Fen, Chess960FenIsWrittenInShredderForm) {
+    chess960 = true;
+    read_capturing("rr2k2r/8/8/8/8/8/8/RR2K2R w KBkb - 0 1");
+    EXPECT_EQ(fen_of_board(), "rr2k2r/8/8/8/8/8/8/RR2K2R w HBhb - 0 1");
+    chess960 = false;
+    read_capturing("r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1");
+    EXPECT_EQ(fen_of_board(), "r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1");
+}
+
 // Without the option the field reads as in standard chess: file letters are
 // no rights, and KQkq need the king on e1 or e8 and the rooks in the corners.
 TEST_F(Fen, WithoutChess960FileLettersAreNoRights) {

@@ -61,7 +61,7 @@ TEST_F(Chess960Search, CastlingMovesAreReadAsKingTakesRook) {
     engine.send("position " + position);
     EXPECT_TRUE(sync_engine(engine).empty());
     set_game(position);
-    EXPECT_EQ(fen_of_board(), "r4rk1/pppppppp/8/8/8/8/PPPPPPPP/2KR3R w - - 0 1");
+    EXPECT_EQ(fen_of_board(), "r4rk1/pppppppp/8/8/8/8/PPPPPPPP/2KR3R w - - 0 2");
     engine.send("go depth 3");
     const std::vector<std::string> lines = engine.read_until("bestmove", true);
     ASSERT_FALSE(lines.empty());

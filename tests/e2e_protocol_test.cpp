@@ -19,6 +19,10 @@ const std::vector<std::string> OPTION_LINES = {
     "option name Hash type spin default 128 min 4 max 16384",
     "option name Ponder type check default false",
     "option name Move on Ponderhit type combo default Sometimes var Never var Sometimes var Always",
+    "option name MultiPV type spin default 1 min 1 max 256",
+    "option name UCI_LimitStrength type check default false",
+    "option name UCI_Elo type spin default 2400 min 1320 max 2400",
+    "option name Clear Hash type button",
     "option name UCI_Chess960 type check default false",
 };
 
@@ -76,7 +80,7 @@ TEST(Handshake, BannerThenUciReplyWordForWord) {
 
     engine.send("uci");
     std::vector<std::string> reply = engine.read_until("uciok");
-    ASSERT_EQ(reply.size(), 7 + OPTION_LINES.size());
+    ASSERT_EQ(reply.size(), 6 + OPTION_LINES.size() + 1);
     EXPECT_EQ(reply[0], "id name Veldor 0.09");
     EXPECT_TRUE(has_prefix(reply[1], "id author ")) << reply[1];
     for (int i = 2; i < 6; i++) EXPECT_TRUE(has_prefix(reply[i], "id ")) << reply[i];
@@ -301,7 +305,7 @@ TEST(Options, PonderValuesAndResetByUci) {
     }
     engine.send("setoption name Ponder value 1");
     engine.send("uci");
-    EXPECT_EQ(engine.read_until("uciok").size(), 7 + OPTION_LINES.size());
+    EXPECT_EQ(engine.read_until("uciok").size(), 6 + OPTION_LINES.size() + 1);
     EXPECT_FALSE(ponders(engine));
 }
 

@@ -1,6 +1,12 @@
 // The standard streams as the operating system hands them over: raw bytes in,
-// and what a write to a vanished reader does. Line assembly lives above this.
+// lines ending in a bare line feed out, and what a write to a vanished reader
+// does. Line assembly lives above this.
 #pragma once
+
+// Readies the standard streams before anything is printed. On Windows the
+// output is switched to binary mode, so lines end in a line feed alone, as
+// on every other system, and a transcript is byte for byte the same.
+void prepare_standard_streams();
 
 // Waits for bytes on standard input and reads at most size of them. Returns
 // the count read, or 0 at the end of input or on an error.

@@ -101,12 +101,12 @@ TEST_F(EngineSearch, IdleTimeAfterASearchFaultsInTheRest) {
 // physical memory. The search stays short, as it touches a page per store
 // and nothing has faulted the table in.
 TEST_F(EngineSearch, LargestHashIsCappedToTheMemory) {
-    const long base_kb = status_kb(engine.pid, "VmSize:");
+    const long base_kb = accessible_kb(engine.pid);
     engine.send("setoption name Hash value 16384");
     const long table_mb = table_mb_from(sync_by_uci(engine), 16384);
     EXPECT_LE(table_mb, 16384);
     EXPECT_LE(table_mb * 1024, kb_field("/proc/meminfo", "MemTotal:"));
-    EXPECT_NEAR((status_kb(engine.pid, "VmSize:") - base_kb) / 1024, table_mb - 128, 8);
+    EXPECT_NEAR((accessible_kb(engine.pid) - base_kb) / 1024, table_mb - 128, 8);
     search("startpos moves e2e4", "go depth 1");
 }
 
@@ -142,7 +142,7 @@ TEST_P(RefusedHash, SaysTheSizeInUseAndSearches) {
     if (SANITIZED) GTEST_SKIP() << "the sanitizers' shadow memory does not fit a small address space";
     const RefusedCase& c = GetParam();
     EngineProcess engine;
-    ASSERT_TRUE(engine.start("/bin/sh"));
+    ASSERT_TRUE(engine.start({"/bin/sh"}));
     std::ostringstream shell;
     shell << "ulimit -v " << c.address_space_mb * 1024 << " && exec '" << VELDOR_BINARY << "'";
     engine.send(shell.str());

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <fstream>
 #include "std_regex.h"
 #include <string>
 #include <thread>
@@ -31,7 +30,7 @@ struct Engine : EngineProcess {
     std::vector<std::string> banner;
     Engine() {
         if (!start()) {
-            ADD_FAILURE() << "cannot start " << VELDOR_BINARY;
+            ADD_FAILURE() << "cannot start " << engine_command()[0];
             return;
         }
         std::string line;
@@ -50,22 +49,6 @@ bool has_prefix(const std::string& text, const std::string& prefix) { return tex
 
 bool any_bestmove(const std::vector<std::string>& lines) {
     return std::any_of(lines.begin(), lines.end(), [](const std::string& l) { return has_prefix(l, "bestmove"); });
-}
-
-// Virtual memory size of the engine in kB (the transposition table is a
-// large part of it).
-long virtual_kb(pid_t pid) {
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    std::string key;
-    long value = -1;
-    while (status >> key) {
-        if (key == "VmSize:") {
-            status >> value;
-            break;
-        }
-        status.ignore(1 << 20, '\n');
-    }
-    return value;
 }
 
 TEST(Handshake, BannerThenUciReplyWordForWord) {
@@ -190,7 +173,7 @@ class GoneReaderTest : public testing::TestWithParam<GoneReader> {};
 TEST_P(GoneReaderTest, EndsAsForQuit) {
     const GoneReader& c = GetParam();
     EngineProcess engine;
-    ASSERT_TRUE(engine.start(VELDOR_BINARY, c.default_sigpipe));
+    ASSERT_TRUE(engine.start(engine_command(), c.default_sigpipe));
     engine.send_raw(c.before);
     sync_engine(engine);
     engine.close_output();
@@ -248,11 +231,11 @@ const HashCase HASH_CASES[] = {
 TEST(Options, HashSizeWithinItsRangeOnly) {
     Engine engine;
     sync_engine(engine);
-    const long base_kb = virtual_kb(engine.pid);
+    const long base_kb = accessible_kb(engine.pid);
     ASSERT_GT(base_kb, 0);
     for (const HashCase& c : HASH_CASES) {
         EXPECT_TRUE(reply_to(engine, c.line).empty()) << c.line;
-        long change_mb = (virtual_kb(engine.pid) - base_kb) / 1024;
+        long change_mb = (accessible_kb(engine.pid) - base_kb) / 1024;
         EXPECT_NEAR(change_mb, c.change_mb, 8) << c.line;
         reply_to(engine, "setoption name Hash value 128");
     }
@@ -263,18 +246,18 @@ TEST(Options, HashSizeWithinItsRangeOnly) {
 TEST(Options, SetDuringASearchActsWhenItEnds) {
     Engine engine;
     sync_engine(engine);
-    const long base_kb = virtual_kb(engine.pid);
+    const long base_kb = accessible_kb(engine.pid);
     engine.send("position startpos");
     engine.send("go infinite");
     engine.read_until("info", true);
     engine.send("setoption name Hash value 4");
     const std::vector<std::string> during = sync_engine(engine);
     EXPECT_FALSE(any_bestmove(during));
-    EXPECT_NEAR((virtual_kb(engine.pid) - base_kb) / 1024, 0, 8) << "the search still runs with its table";
+    EXPECT_NEAR((accessible_kb(engine.pid) - base_kb) / 1024, 0, 8) << "the search still runs with its table";
     engine.send("stop");
     engine.read_until("bestmove", true);
     sync_engine(engine);
-    EXPECT_NEAR((virtual_kb(engine.pid) - base_kb) / 1024, -124, 8);
+    EXPECT_NEAR((accessible_kb(engine.pid) - base_kb) / 1024, -124, 8);
 }
 
 // The Ponder option lets the time budget count on pondering: on a 25 s clock

@@ -5,10 +5,15 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -20,20 +25,24 @@ static int64_t now_ms() {
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
-bool EngineProcess::start(const char* path, bool default_sigpipe) {
-    // A write to an engine that has already exited must fail, not kill the test.
-    signal(SIGPIPE, SIG_IGN);
-    int in_pipe[2], out_pipe[2];
-    if (pipe2(in_pipe, O_CLOEXEC) != 0) return false;
-    if (pipe2(out_pipe, O_CLOEXEC) != 0) {
-        ::close(in_pipe[0]);
-        ::close(in_pipe[1]);
-        return false;
-    }
+std::vector<std::string> engine_command() {
+    const char* text = std::getenv("VELDOR_ENGINE_COMMAND");
+    if (!text || !*text) return {VELDOR_BINARY};
+    std::vector<std::string> words;
+    std::istringstream in(text);
+    for (std::string word; in >> word;) words.push_back(word);
+    return words;
+}
+
+// Starts the command with the given descriptors as its standard input and
+// output, SIGPIPE at its default when default_sigpipe is set; the child's
+// pid, or -1.
+static pid_t spawn(const std::vector<std::string>& command, int input, int output, bool default_sigpipe) {
+    if (command.empty()) return -1;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, in_pipe[0], 0);
-    posix_spawn_file_actions_adddup2(&actions, out_pipe[1], 1);
+    posix_spawn_file_actions_adddup2(&actions, input, 0);
+    posix_spawn_file_actions_adddup2(&actions, output, 1);
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
     if (default_sigpipe) {
@@ -43,16 +52,81 @@ bool EngineProcess::start(const char* path, bool default_sigpipe) {
         posix_spawnattr_setsigdefault(&attributes, &signals);
         posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
     }
-    char* argv[] = {const_cast<char*>(path), nullptr};
-    int failed = posix_spawn(&pid, path, &actions, &attributes, argv, environ);
+    std::vector<char*> argv;
+    for (const std::string& word : command) argv.push_back(const_cast<char*>(word.c_str()));
+    argv.push_back(nullptr);
+    // The command's first word is looked up on the PATH like a shell does.
+    pid_t pid = -1;
+    const int failed = posix_spawnp(&pid, argv[0], &actions, &attributes, argv.data(), environ);
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
+    return failed ? -1 : pid;
+}
+
+bool EngineProcess::start(const std::vector<std::string>& command, bool default_sigpipe) {
+    // A write to an engine that has already exited must fail, not kill the test.
+    signal(SIGPIPE, SIG_IGN);
+    int in_pipe[2], out_pipe[2];
+    if (pipe2(in_pipe, O_CLOEXEC) != 0) return false;
+    if (pipe2(out_pipe, O_CLOEXEC) != 0) {
+        ::close(in_pipe[0]);
+        ::close(in_pipe[1]);
+        return false;
+    }
+    pid = spawn(command, in_pipe[0], out_pipe[1], default_sigpipe);
     ::close(in_pipe[0]);
     ::close(out_pipe[1]);
     to_engine = in_pipe[1];
     from_engine = out_pipe[0];
-    if (failed) pid = -1;
-    return !failed;
+    return pid > 0;
+}
+
+bool EngineProcess::start_on_terminal(const std::vector<std::string>& command) {
+    const int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (master < 0) return false;
+    const char* name = grantpt(master) == 0 && unlockpt(master) == 0 ? ptsname(master) : nullptr;
+    const int terminal = name ? open(name, O_RDWR | O_NOCTTY | O_CLOEXEC) : -1;
+    if (terminal < 0) {
+        ::close(master);
+        return false;
+    }
+    // Typed lines end in CR LF and arrive so: a POSIX terminal ends a line at
+    // the line feed, a Windows console at the carriage return (Enter).
+    termios settings;
+    if (tcgetattr(terminal, &settings) == 0) {
+        settings.c_iflag &= ~tcflag_t(ICRNL);
+        tcsetattr(terminal, TCSANOW, &settings);
+    }
+    pid = spawn(command, terminal, terminal, false);
+    ::close(terminal);
+    to_engine = master;
+    from_engine = dup(master);
+    on_terminal = true;
+    return pid > 0;
+}
+
+// A terminal line as it reads on the screen: without carriage returns, with
+// the escape sequences a console may be drawn with taken out and a cursor
+// step forward as the blank it leaves, and without the "^J" that shows a
+// typed line feed (Wine draws its console so).
+static std::string terminal_text(const std::string& line) {
+    std::string text;
+    for (size_t i = 0; i < line.size(); ++i) {
+        if (line[i] == '\r') continue;
+        if (line.compare(i, 2, "^J") == 0) {
+            ++i;
+            continue;
+        }
+        if (line.compare(i, 2, "\x1b[") == 0) {
+            const size_t start = i + 2;
+            i = start;
+            while (i < line.size() && !std::isalpha(static_cast<unsigned char>(line[i]))) ++i;
+            if (i < line.size() && line[i] == 'C') text.append(std::max(1, std::atoi(line.c_str() + start)), ' ');
+            continue;
+        }
+        text += line[i];
+    }
+    return text;
 }
 
 EngineProcess::~EngineProcess() {
@@ -91,6 +165,7 @@ bool EngineProcess::read_line(std::string& line, int timeout_ms) {
         if (end != std::string::npos) {
             line = unread.substr(0, end);
             unread.erase(0, end + 1);
+            if (on_terminal) line = terminal_text(line);
             return true;
         }
         int64_t left = deadline - now_ms();
@@ -147,6 +222,21 @@ int EngineProcess::wait_exit(int timeout_ms) {
     pid = -1;
     exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : -2;
     return exit_status;
+}
+
+long accessible_kb(pid_t pid) {
+    std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
+    long kb = 0;
+    std::string range, permissions, rest;
+    while (maps >> range >> permissions) {
+        std::getline(maps, rest);
+        if (permissions.compare(0, 3, "---") == 0) continue;
+        unsigned long start = 0, end = 0;
+        char dash;
+        std::istringstream(range) >> std::hex >> start >> dash >> end;
+        kb += long((end - start) >> 10);
+    }
+    return kb;
 }
 
 std::vector<std::string> sync_engine(EngineProcess& engine) {

@@ -1,4 +1,4 @@
-// A child engine process driven over pipes, for end-to-end tests: write
+// A child engine process driven over pipes (or a terminal), for end-to-end tests: write
 // lines to its standard input, read its output lines with time-outs.
 #pragma once
 
@@ -7,17 +7,28 @@
 #include <string>
 #include <vector>
 
+// The command that starts the engine under test: VELDOR_BINARY, or the
+// blank-separated words of the environment variable VELDOR_ENGINE_COMMAND
+// when it is set, so that the same tests drive another build of the engine
+// ("wine build-win/bin/veldor.exe").
+std::vector<std::string> engine_command();
+
 struct EngineProcess {
     pid_t pid = -1;
     int to_engine = -1;    // the engine's standard input
     int from_engine = -1;  // the engine's standard output
     std::string unread;    // bytes received but not yet returned as lines
     int exit_status = -1;  // once it has been reaped
+    bool on_terminal = false;
 
-    // Starts the binary (the engine under test by default); false on failure.
+    // Starts the command (the engine under test by default); false on failure.
     // The engine inherits the test's disposition of SIGPIPE (ignored) unless
     // default_sigpipe is set, as when a shell starts it.
-    bool start(const char* path = VELDOR_BINARY, bool default_sigpipe = false);
+    bool start(const std::vector<std::string>& command = engine_command(), bool default_sigpipe = false);
+    // Starts it with a terminal as its standard input and output, as when a
+    // person types the commands: the lines read come without the terminal's
+    // carriage returns and escape sequences, and with the echo of each line sent.
+    bool start_on_terminal(const std::vector<std::string>& command = engine_command());
     // Closes the reading end of the engine's standard output.
     void close_output();
     ~EngineProcess();
@@ -46,3 +57,8 @@ struct EngineProcess {
 
 // Sends "isready" and reads up to "readyok"; returns the lines before it.
 std::vector<std::string> sync_engine(EngineProcess& engine);
+
+// Memory the process can reach, in kB: the sum of its mappings that allow
+// any access. Address space held without access does not count: Wine keeps
+// a released block that way.
+long accessible_kb(pid_t pid);

@@ -13,6 +13,7 @@
 #include "eval/evaluate.h"
 #include "eval/explain.h"
 #include "eval/material.h"
+#include "platform/streams.h"
 #include "uci/startup.h"
 
 namespace {
@@ -69,6 +70,7 @@ int bench(const char* path, int repeats) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    prepare_standard_streams();
     if (argc < 2) {
         std::printf("usage: veldor-eval FEN | veldor-eval --bench FILE [REPEATS]\n");
         return 1;

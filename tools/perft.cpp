@@ -11,6 +11,7 @@
 #include "board/fen.h"
 #include "eval/attack_maps.h"
 #include "movegen/perft.h"
+#include "platform/streams.h"
 #include "uci/move_text.h"
 #include "uci/startup.h"
 
@@ -20,6 +21,7 @@ static void print_root_count(Move m, uint64_t count) {
 }
 
 int main(int argc, char** argv) {
+    prepare_standard_streams();
     const bool chess960_flag = argc == 4 && !std::strcmp(argv[1], "--chess960");
     if (argc != 3 && !chess960_flag) {
         std::fprintf(stderr, "usage: veldor-perft [--chess960] \"FEN\" DEPTH\n");

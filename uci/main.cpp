@@ -20,6 +20,7 @@ static void fault_in_while_idle() {
 }
 
 int main(int argc, char** argv) {
+    prepare_standard_streams();
     // "veldor bench": the build's signature and speed, for testing workers
     // that check a build before they play games with it.
     if (argc == 2 && !std::strcmp(argv[1], "bench")) {

@@ -1,3 +1,5 @@
+// The POSIX clock; the Windows one is in clock_windows.cpp.
+#ifndef _WIN32
 #include "platform/clock.h"
 
 #include <ctime>
@@ -7,3 +9,5 @@ int64_t now_ms() {
     clock_gettime(CLOCK_MONOTONIC, &ts);
     return int64_t(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
 }
+
+#endif

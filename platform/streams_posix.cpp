@@ -1,3 +1,5 @@
+// Standard input through read and poll on file descriptor 0; SIGPIPE.
+#ifndef _WIN32
 #include "platform/streams.h"
 
 #include <cerrno>
@@ -5,6 +7,8 @@
 
 #include <poll.h>
 #include <unistd.h>
+
+void prepare_standard_streams() {}
 
 int read_input_bytes(char* buffer, int size) {
     for (;;) {
@@ -25,3 +29,5 @@ bool input_bytes_waiting() {
 }
 
 void keep_running_on_broken_pipe() { std::signal(SIGPIPE, SIG_IGN); }
+
+#endif

@@ -1,12 +1,13 @@
+// Large blocks from anonymous mappings; the free memory from the kernel.
+#ifndef _WIN32
 #include "platform/memory.h"
 
 #include <cstdio>
 #include <cstdlib>
-#ifdef __linux__
-#include <sys/mman.h>
-#endif
 
 #ifdef __linux__
+#include <sys/mman.h>
+
 // An anonymous mapping: zero pages, none touched before use, so asking for a
 // large block costs nothing until it is used. Huge pages are asked for
 // because the table's probes land on random pages: with small pages nearly
@@ -33,9 +34,12 @@ uint64_t available_memory() {
     std::fclose(info);
     return uint64_t(kb) * 1024;
 }
+
 #else
 // Large blocks come from the allocator as fresh zero pages.
 void* zeroed_block(uint64_t bytes) { return std::calloc(bytes, 1); }
 void release_block(void* block, uint64_t) { std::free(block); }
 uint64_t available_memory() { return 0; }
+
+#endif
 #endif

@@ -1,3 +1,5 @@
+// Processor figures from POSIX calls; the Windows ones are in cpu_windows.cpp.
+#ifndef _WIN32
 #include "platform/cpu.h"
 
 #include <sys/resource.h>
@@ -15,3 +17,5 @@ uint32_t processor_count() {
     long n = sysconf(_SC_NPROCESSORS_ONLN);
     return n > 0 ? uint32_t(n) : 1;
 }
+
+#endif

@@ -4,10 +4,10 @@
 #include <cstring>
 
 #include "board/attacks.h"
+#include "board/interrupt.h"
 #include "board/keys.h"
 #include "eval/material.h"
 #include "eval/psq.h"
-#include "uci/control.h"
 
 namespace {
 
@@ -167,9 +167,10 @@ template <Color C> void make_move(Move m) {
     constexpr Color O = Them<C>;
     constexpr int pawn = piece_code<C>(PAWN), king = piece_code<C>(KING);
     constexpr int enemy_pawn = piece_code<O>(PAWN);
+    // The poll and the stop test may leave the search; nothing has changed yet.
+    check_interrupt();
     if constexpr (C == White) {
-        // The poll may leave the search; nothing has changed yet.
-        if ((++nodes_white & 0xfff) == 0) poll(0);
+        if ((++nodes_white & 0xfff) == 0) poll_hook();
     } else {
         ++nodes_black;
     }

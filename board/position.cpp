@@ -3,17 +3,20 @@
 #include <algorithm>
 #include <cstring>
 
-Board board;
-PositionInfo ply_stack[PLY_STACK_SIZE];
-PositionInfo* pos = ply_stack;
-uint64_t rep_keys[REP_KEYS_SIZE];
-int rep_count = -1;
+constinit thread_local Board board;
+constinit thread_local PositionInfo ply_stack[PLY_STACK_SIZE];
+// A thread-local address is no constant, so the main thread's pointer is set
+// at program start; a helper thread sets its own when it copies the root.
+constinit thread_local PositionInfo* pos = nullptr;
+[[maybe_unused]] static const bool main_thread_pos_set = (pos = ply_stack, true);
+constinit thread_local uint64_t rep_keys[REP_KEYS_SIZE];
+constinit thread_local int rep_count = -1;
 
-uint64_t nodes_white;
-uint64_t nodes_black;
-uint64_t nodes_null;
+constinit thread_local uint64_t nodes_white;
+constinit thread_local uint64_t nodes_black;
+constinit thread_local uint64_t nodes_null;
 
-uint16_t history[16][64];
+constinit thread_local uint16_t history[16][64];
 
 void reset_history() {
     for (auto& row : history)

@@ -1,5 +1,8 @@
-// The one global position: the Board, the ply stack of PositionInfo records,
-// the repetition list, the node counters and the history table.
+// The position each search thread works on: the Board, the ply stack of
+// PositionInfo records, the repetition list, the node counters and the
+// history table. Every thread has its own copy; constinit lets other files
+// reach them without the wrapper calls a dynamically initialised
+// thread-local would need.
 #pragma once
 
 #include "board/types.h"
@@ -55,15 +58,15 @@ constexpr uint8_t CASTLE_BLACK_LONG = 8;
 constexpr int PLY_STACK_SIZE = 1024;
 constexpr int REP_KEYS_SIZE = 1024;
 
-extern Board board;
-extern PositionInfo ply_stack[PLY_STACK_SIZE];
-extern PositionInfo* pos;
-extern uint64_t rep_keys[REP_KEYS_SIZE];
-extern int rep_count;  // index of the last key stored, -1 = empty
+extern constinit thread_local Board board;
+extern constinit thread_local PositionInfo ply_stack[PLY_STACK_SIZE];
+extern constinit thread_local PositionInfo* pos;
+extern constinit thread_local uint64_t rep_keys[REP_KEYS_SIZE];
+extern constinit thread_local int rep_count;  // index of the last key stored, -1 = empty
 
-extern uint64_t nodes_white;
-extern uint64_t nodes_black;
-extern uint64_t nodes_null;
+extern constinit thread_local uint64_t nodes_white;
+extern constinit thread_local uint64_t nodes_black;
+extern constinit thread_local uint64_t nodes_null;
 
 // Keeps only the records since the last irreversible move (the current
 // fifty-move count, at most) at the bottom of the ply stack, the current one
@@ -71,7 +74,7 @@ extern uint64_t nodes_null;
 // so a game of any length leaves room for the search line.
 void rebase_ply_stack();
 
-extern uint16_t history[16][64];
+extern constinit thread_local uint16_t history[16][64];
 void reset_history();  // every entry 2048
 
 // Colour views of the board and the current record, so that one template

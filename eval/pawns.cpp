@@ -9,7 +9,7 @@
 #include "eval/masks.h"
 #include "eval/psq.h"
 
-PawnEntry* PawnHash;
+constinit thread_local PawnEntry* PawnHash = nullptr;
 
 void init_pawn_hash() {
     PawnHash = static_cast<PawnEntry*>(std::calloc(PAWN_HASH_SIZE, sizeof(PawnEntry)));
@@ -18,6 +18,11 @@ void init_pawn_hash() {
         std::fputs("veldor: cannot allocate the pawn cache\n", stderr);
         std::exit(1);
     }
+}
+
+void free_pawn_hash() {
+    std::free(PawnHash);
+    PawnHash = nullptr;
 }
 
 void init_pawn_tables() {

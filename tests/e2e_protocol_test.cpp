@@ -18,6 +18,7 @@ const std::vector<std::string> OPTION_LINES = {
     "option name Hash type spin default 128 min 4 max 16384",
     "option name Ponder type check default false",
     "option name Move on Ponderhit type combo var Never var Sometimes var Always default Sometimes",
+    "option name Threads type spin default 1 min 1 max 256",
 };
 
 // A started engine whose banner has been read.
@@ -70,12 +71,12 @@ TEST(Handshake, BannerThenUciReplyWordForWord) {
 
     engine.send("uci");
     std::vector<std::string> reply = engine.read_until("uciok");
-    ASSERT_EQ(reply.size(), 10u);
+    ASSERT_EQ(reply.size(), 11u);
     EXPECT_EQ(reply[0], "id name Veldor 0.09");
     EXPECT_TRUE(has_prefix(reply[1], "id author ")) << reply[1];
     for (int i = 2; i < 6; i++) EXPECT_TRUE(has_prefix(reply[i], "id ")) << reply[i];
-    EXPECT_EQ(std::vector<std::string>(reply.begin() + 6, reply.begin() + 9), OPTION_LINES);
-    EXPECT_EQ(reply[9], "uciok");
+    EXPECT_EQ(std::vector<std::string>(reply.begin() + 6, reply.begin() + 10), OPTION_LINES);
+    EXPECT_EQ(reply[10], "uciok");
     EXPECT_TRUE(reply_to(engine, "").empty());
 }
 
@@ -240,7 +241,7 @@ TEST(Options, PonderValuesAndResetByUci) {
     }
     engine.send("setoption name Ponder value 1");
     engine.send("uci");
-    EXPECT_EQ(engine.read_until("uciok").size(), 10u);
+    EXPECT_EQ(engine.read_until("uciok").size(), 11u);
     EXPECT_FALSE(ponders(engine));
 }
 

@@ -1,5 +1,6 @@
 #include "uci/commands.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -14,6 +15,7 @@
 #include "uci/input.h"
 #include "uci/poll.h"
 #include "uci/position_cmd.h"
+#include "uci/search_threads.h"
 
 bool option_ponder = false;
 int ponderhit_mode = 0;
@@ -41,6 +43,7 @@ void reply_uci() {
                "option name Hash type spin default 128 min 4 max 16384\n"
                "option name Ponder type check default false\n"
                "option name Move on Ponderhit type combo var Never var Sometimes var Always default Sometimes\n"
+               "option name Threads type spin default 1 min 1 max 256\n"
                "uciok\n",
                stdout);
     std::fflush(stdout);
@@ -100,6 +103,12 @@ static void set_option(char* line) {
         // Leading digits only; the saturating read keeps absurd values out of range.
         long long mb = std::strtoll(value, nullptr, 10);
         if (mb >= 4 && mb <= 16384) set_hash_size(uint64_t(mb));
+    } else if (!std::strcmp(name, "Threads")) {
+        // A number out of range is clamped; text that is no number is ignored.
+        char* end;
+        long long threads = std::strtoll(value, &end, 10);
+        if (end == value) return;
+        set_search_threads(int(std::clamp<long long>(threads, 1, MAX_SEARCH_THREADS)));
     }
 }
 

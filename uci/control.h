@@ -20,13 +20,18 @@ extern bool extension_used;
 extern bool report_cpuload;
 extern int64_t last_report_time;
 
-// The driver's state.
+// The driver's state. The root search writes the thread-local part on
+// every search thread; the main thread's copy is the one reported and the
+// one the poll weighs.
 extern bool searching;
-extern std::jmp_buf abort_point;
 extern int64_t search_start, limit_start, cpu_mark;
-extern Move best_move, ponder_move;
-extern int best_score, best_depth, previous_score, previous_search_depth;
-extern bool instant_allowed, easy_move, score_dropped, fail_high_seen;
+extern Move ponder_move;
+extern int previous_search_depth;
+extern bool instant_allowed;
+extern constinit thread_local std::jmp_buf abort_point;
+extern constinit thread_local Move best_move;
+extern constinit thread_local int best_score, best_depth, previous_score;
+extern constinit thread_local bool easy_move, score_dropped, fail_high_seen;
 
 // Options and game state kept by the command loop.
 extern bool option_ponder;

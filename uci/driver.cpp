@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "board/fen.h"
+#include "board/interrupt.h"
 #include "board/makemove.h"
 #include "eval/attack_maps.h"
 #include "eval/evaluate.h"
@@ -20,21 +21,27 @@
 #include "uci/move_text.h"
 #include "uci/position_cmd.h"
 #include "uci/report.h"
+#include "uci/search_threads.h"
 
 bool searching = false;
-std::jmp_buf abort_point;
 int64_t search_start, limit_start, cpu_mark;
-Move best_move, ponder_move;
-int best_score, best_depth;
-int previous_score = -30000;
+Move ponder_move;
 int previous_search_depth = 1000;
 bool instant_allowed = false;
-bool easy_move, score_dropped, fail_high_seen;
 bool detached_search = false;
+constinit thread_local std::jmp_buf abort_point;
+constinit thread_local Move best_move;
+constinit thread_local int best_score, best_depth;
+constinit thread_local int previous_score = -30000;
+constinit thread_local bool easy_move, score_dropped, fail_high_seen;
 
 // Legal root moves in search order; the upper half of each word is its
 // ordering key.
-static Move root_moves[MAX_MOVES];
+static constinit thread_local Move root_moves[MAX_MOVES];
+
+// 0 on the main thread; helpers count from 1. Helpers print nothing, never
+// poll and never take the instant answer.
+static constinit thread_local int helper_index = 0;
 
 // Values used only to order captures at the root, by piece kind.
 constexpr int ROOT_PIECE_VALUE[8] = {0, 1, 3, 0, 3, 3, 5, 9};
@@ -79,7 +86,7 @@ template <Color C> static int root_search(int alpha, int beta, int depth) {
     if (beta > ROOT_INFINITY) beta = ROOT_INFINITY;
     if (alpha < -ROOT_INFINITY) alpha = -ROOT_INFINITY;
     const int alpha0 = alpha;
-    if (depth >= 9 && depth <= 70 && soft_limit > 500000) {
+    if (helper_index == 0 && depth >= 9 && depth <= 70 && soft_limit > 500000) {
         char text[32];
         std::snprintf(text, sizeof text, "info depth %d", depth / 2);
         emit_line(text);
@@ -95,7 +102,7 @@ template <Color C> static int root_search(int alpha, int beta, int depth) {
         // A checking move loses one half ply less.
         const int gives_check = checkers_of<Them<C>>(pos) != 0;
         const int new_depth = depth + gives_check - 2;
-        if (depth > 18 && since_start() > 4000000) {
+        if (helper_index == 0 && depth > 18 && since_start() > 4000000) {
             char text[64], move_text[8];
             std::snprintf(text, sizeof text, "info currmove %s currmovenumber %d", move_to_text(m, move_text), i + 1);
             emit_line(text);
@@ -124,7 +131,7 @@ template <Color C> static int root_search(int alpha, int beta, int depth) {
                 best_move = m;
                 best_score = score;
                 best_depth = depth;
-                if (reports_new_best(depth)) report_line(since_start(), alpha0, score < beta ? score : beta, beta);
+                if (helper_index == 0 && reports_new_best(depth)) report_line(since_start(), alpha0, score < beta ? score : beta, beta);
                 score_dropped = score < previous_score - 25;
                 if (score_dropped) easy_move = false;
             }
@@ -240,6 +247,11 @@ template <Color C> static void aspiration_search(int depth) {
     }
 }
 
+// Helpers differ from the main thread only in where they start: every
+// second one a ply deeper, so that at any moment the threads are spread
+// over two depths and the deeper results reach the table early.
+static int first_depth() { return helper_index % 2 == 1 ? 4 : 2; }
+
 template <Color C> static void iterate() {
     evaluate(EVAL_WIDE_LO, EVAL_WIDE_HI, 0);
     const bool root_in_check = (attacks_by<Them<C>>(pos) & pieces<C>(KING)) != 0;
@@ -251,8 +263,10 @@ template <Color C> static void iterate() {
         gen_quiet<C>(end);
     }
     const HashAdvice advice = probe_root();
-    if (instant_answer<C>(advice, root_in_check)) return;
-    instant_allowed = true;
+    if (helper_index == 0) {
+        if (instant_answer<C>(advice, root_in_check)) return;
+        instant_allowed = true;
+    }
 
     const int count = build_root_moves<C>(generated, advice.hash_move);
     if (count == 0) {
@@ -261,7 +275,7 @@ template <Color C> static void iterate() {
         best_depth = 0;
         return;
     }
-    for (int depth = 2; depth <= SEARCH_DEPTH_LIMIT; depth += 2) {
+    for (int depth = first_depth(); depth <= SEARCH_DEPTH_LIMIT; depth += 2) {
         score_dropped = false;
         fail_high_seen = false;
         if (depth < 14 || best_score < -25000 || best_score > 25000)
@@ -272,7 +286,7 @@ template <Color C> static void iterate() {
         // first iteration, is an easy move.
         if (depth == 2) easy_move = root_moves[1] == 0 || root_moves[0] - root_moves[1] >= 0xc80000u;
         previous_score = best_score;
-        poll(depth / 2);
+        if (helper_index == 0) poll(depth / 2);
     }
 }
 
@@ -324,7 +338,71 @@ static void take_back_to_root() {
     }
 }
 
+// The root as the main thread has set it up, for the helpers to copy: the
+// board, the cleared records around the root and the repetition list.
+constexpr int ROOT_RECORDS = 256;
+struct RootCopy {
+    Board board;
+    PositionInfo records[ROOT_RECORDS];
+    uint64_t rep_keys[REP_KEYS_SIZE];
+    int rep_count;
+    bool new_game;  // helpers clear their own tables as the new game did
+};
+static RootCopy root_copy;
+
+static void publish_root(bool new_game) {
+    root_copy.board = board;
+    std::memcpy(root_copy.records, ply_stack, sizeof root_copy.records);
+    std::memcpy(root_copy.rep_keys, rep_keys, sizeof root_copy.rep_keys);
+    root_copy.rep_count = rep_count;
+    root_copy.new_game = new_game;
+}
+
+static void copy_root() {
+    board = root_copy.board;
+    std::memcpy(ply_stack, root_copy.records, sizeof root_copy.records);
+    std::memcpy(rep_keys, root_copy.rep_keys, sizeof root_copy.rep_keys);
+    rep_count = root_copy.rep_count;
+    pos = ply_stack + 1;
+    if (root_copy.new_game) {
+        reset_history();
+        clear_eval_cache();
+        clear_move_gain();
+    }
+}
+
+static void leave_search() { std::longjmp(abort_point, 1); }
+static void main_poll() { poll(0); }
+
+static constinit thread_local std::atomic<uint64_t>* published_nodes = nullptr;
+static void publish_nodes() {
+    published_nodes->store(nodes_white + nodes_black + nodes_null, std::memory_order_relaxed);
+}
+
+void helper_search(int index, std::atomic<uint64_t>& nodes) {
+    helper_index = index;
+    published_nodes = &nodes;
+    poll_hook = publish_nodes;
+    leave_hook = leave_search;
+    copy_root();
+    nodes_null = nodes_black = nodes_white = 0;
+    best_score = best_depth = 0;
+    best_move = 0;
+    previous_score = -30000;
+    easy_move = false;
+    if (setjmp(abort_point) == 0) {
+        if (board.side_to_move == White)
+            iterate<White>();
+        else
+            iterate<Black>();
+    }
+    publish_nodes();
+}
+
 void start_search() {
+    const bool new_game = new_game_pending;
+    poll_hook = main_poll;
+    leave_hook = leave_search;
     new_game_pending = false;
     search_start = limit_start = now_us();
     cpu_mark = int64_t(process_cpu_time_us());
@@ -341,6 +419,8 @@ void start_search() {
     easy_move = false;
     if (!skip) {
         searching = true;
+        if (search_thread_count() > 1) publish_root(new_game);
+        start_helper_searches();
         if (setjmp(abort_point) == 0) {
             if (board.side_to_move == White)
                 iterate<White>();
@@ -348,6 +428,7 @@ void start_search() {
                 iterate<Black>();
             await_release();
         }
+        stop_helper_searches();
         searching = false;
         previous_search_depth = best_depth;
         take_back_to_root();

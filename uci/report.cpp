@@ -13,6 +13,7 @@
 #include "uci/driver.h"
 #include "uci/move_text.h"
 #include "uci/position_cmd.h"
+#include "uci/search_threads.h"
 
 // The longest line a walk may produce: 251 moves of up to five letters.
 constexpr int PV_TEXT_SIZE = 256 * 6 + 8;
@@ -29,7 +30,7 @@ void emit_line(const char* text) {
     std::fflush(stdout);
 }
 
-static uint64_t node_total() { return nodes_white + nodes_black + nodes_null; }
+static uint64_t node_total() { return nodes_white + nodes_black + nodes_null + helper_node_total(); }
 
 // One more than the deepest ply written since the search cleared the
 // records above the root.

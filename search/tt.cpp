@@ -37,7 +37,9 @@ void release_block(void* block, uint64_t) { std::free(block); }
 #endif
 
 // No entry written since the block was installed: it is still all zero.
-bool table_untouched = false;
+// Tested before it is cleared, so that the stores of many threads do not
+// keep writing one shared line.
+std::atomic<bool> table_untouched{false};
 
 bool install_table(uint64_t entries) {
     void* block = zeroed_block(entries * sizeof(TransEntry));
@@ -46,7 +48,7 @@ bool install_table(uint64_t entries) {
     trans_table = static_cast<TransEntry*>(block);
     tt_entries = entries;
     tt_mask = entries - BUCKET_SIZE;
-    table_untouched = true;
+    table_untouched.store(true, std::memory_order_relaxed);
     return true;
 }
 
@@ -59,34 +61,52 @@ inline int deeper_bound(const TransEntry& e) { return e.upper_depth > e.lower_de
 
 inline uint32_t key_high_of(uint64_t key) { return uint32_t(key >> 32); }
 
-TransEntry* victim(TransEntry* bucket) {
-    TransEntry* chosen = bucket;
-    int best = -1;
+// The bucket as this thread sees it; stores work on the copy and write back
+// the entries they change.
+struct BucketCopy {
+    TransEntry* at;
+    TransEntry entry[BUCKET_SIZE];
+};
+
+inline BucketCopy read_bucket(uint64_t key) {
+    BucketCopy b;
+    b.at = tt_bucket(key);
+    for (int i = 0; i < BUCKET_SIZE; ++i) b.entry[i] = load_entry(b.at + i);
+    return b;
+}
+
+int victim(const BucketCopy& b) {
+    int chosen = 0, best = -1;
     for (int i = 0; i < BUCKET_SIZE; ++i) {
-        const int value = replacement_value(bucket[i].age, deeper_bound(bucket[i]));
+        const int value = replacement_value(b.entry[i].age, deeper_bound(b.entry[i]));
         if (value > best) {
             best = value;
-            chosen = bucket + i;
+            chosen = i;
         }
     }
     return chosen;
 }
 
-inline void write_fresh(TransEntry* e, uint64_t key) {
-    table_untouched = false;
-    *e = TransEntry{};
-    e->key_high = key_high_of(key);
-    e->age = tt_age;
+inline void note_new_entry() {
+    if (table_untouched.load(std::memory_order_relaxed)) table_untouched.store(false, std::memory_order_relaxed);
+}
+
+inline TransEntry fresh_entry(uint64_t key) {
+    note_new_entry();
+    TransEntry e{};
+    e.key_high = key_high_of(key);
+    e.age = tt_age;
+    return e;
 }
 
 // Lower-bound stores; AllNode marks the bound as an all node's and only
 // updates bounds of its own kind in place.
 template <bool AllNode>
 void store_lower(uint64_t key, int move, int depth, int score) {
-    TransEntry* bucket = tt_bucket(key);
+    const BucketCopy b = read_bucket(key);
     const uint32_t high = key_high_of(key);
     for (int i = 0; i < BUCKET_SIZE; ++i) {
-        TransEntry& e = bucket[i];
+        TransEntry e = b.entry[i];
         if (e.key_high != high || depth < e.lower_depth) continue;
         const bool own_kind =
             AllNode ? (e.lower_depth == 0 || (e.flags & TT_LOWER_ALL)) : !(e.flags & TT_EXACT);
@@ -96,23 +116,24 @@ void store_lower(uint64_t key, int move, int depth, int score) {
         e.lower_score = int16_t(score);
         e.age = tt_age;
         e.flags = AllNode ? uint8_t(e.flags | TT_LOWER | TT_LOWER_ALL) : uint8_t((e.flags & ~TT_LOWER_ALL) | TT_LOWER);
+        store_entry(b.at + i, e);
         return;
     }
-    TransEntry* e = victim(bucket);
-    write_fresh(e, key);
-    e->lower_depth = uint8_t(depth);
-    e->move = uint16_t(move & 0x7fff);
-    e->lower_score = int16_t(score);
-    e->flags = AllNode ? uint8_t(TT_LOWER | TT_LOWER_ALL) : TT_LOWER;
+    TransEntry e = fresh_entry(key);
+    e.lower_depth = uint8_t(depth);
+    e.move = uint16_t(move & 0x7fff);
+    e.lower_score = int16_t(score);
+    e.flags = AllNode ? uint8_t(TT_LOWER | TT_LOWER_ALL) : TT_LOWER;
+    store_entry(b.at + victim(b), e);
 }
 
 // Upper-bound stores; CutNode marks the bound as a cut node's failure.
 template <bool CutNode>
 void store_upper(uint64_t key, int depth, int score) {
-    TransEntry* bucket = tt_bucket(key);
+    const BucketCopy b = read_bucket(key);
     const uint32_t high = key_high_of(key);
     for (int i = 0; i < BUCKET_SIZE; ++i) {
-        TransEntry& e = bucket[i];
+        TransEntry e = b.entry[i];
         if (e.key_high != high || depth < e.upper_depth) continue;
         const bool own_kind =
             CutNode ? (e.upper_depth == 0 || (e.flags & TT_UPPER_CUT)) : !(e.flags & TT_EXACT);
@@ -121,31 +142,32 @@ void store_upper(uint64_t key, int depth, int score) {
         e.upper_score = int16_t(score);
         e.age = tt_age;
         e.flags = CutNode ? uint8_t(e.flags | TT_UPPER | TT_UPPER_CUT) : uint8_t((e.flags & ~TT_UPPER_CUT) | TT_UPPER);
+        store_entry(b.at + i, e);
         return;
     }
-    TransEntry* e = victim(bucket);
-    write_fresh(e, key);
-    e->upper_depth = uint8_t(depth);
-    e->upper_score = int16_t(score);
-    e->flags = CutNode ? uint8_t(TT_UPPER | TT_UPPER_CUT) : TT_UPPER;
+    TransEntry e = fresh_entry(key);
+    e.upper_depth = uint8_t(depth);
+    e.upper_score = int16_t(score);
+    e.flags = CutNode ? uint8_t(TT_UPPER | TT_UPPER_CUT) : TT_UPPER;
+    store_entry(b.at + victim(b), e);
 }
 
 void store_pv(uint64_t key, int move, int depth, int score) {
     PvEntry* bucket = pv_bucket(key);
-    PvEntry* chosen = bucket;
-    int best = -1;
+    int chosen = 0, best = -1;
     for (int i = 0; i < BUCKET_SIZE; ++i) {
-        if (bucket[i].key == key) {
-            chosen = bucket + i;
+        const PvEntry e = load_entry(bucket + i);
+        if (e.key == key) {
+            chosen = i;
             break;
         }
-        const int value = replacement_value(bucket[i].age, bucket[i].depth);
+        const int value = replacement_value(e.age, e.depth);
         if (value > best) {
             best = value;
-            chosen = bucket + i;
+            chosen = i;
         }
     }
-    *chosen = PvEntry{key, score, uint16_t(move & 0x7fff), uint8_t(depth), tt_age};
+    store_entry(bucket + chosen, PvEntry{key, score, uint16_t(move & 0x7fff), uint8_t(depth), tt_age});
 }
 
 }  // namespace
@@ -173,7 +195,7 @@ void tt_clear() {
     // next game's searches do not pay the first-touch faults again (on a
     // 128 MB table that is a tenth of a two-second search). A table nothing
     // was written to since it was mapped is still zero.
-    if (!table_untouched) std::memset(trans_table, 0, tt_entries * sizeof(TransEntry));
+    if (!table_untouched.load(std::memory_order_relaxed)) std::memset(trans_table, 0, tt_entries * sizeof(TransEntry));
     std::memset(pv_table, 0, sizeof pv_table);
     tt_age = 0;
 }
@@ -188,29 +210,29 @@ void tt_store_cut_upper(int depth, int score) { store_upper<true>(pos->hash_key,
 void tt_store_exact(int move, int depth, int score) {
     const uint64_t key = pos->hash_key;
     store_pv(key, move, depth, score);
-    TransEntry* bucket = tt_bucket(key);
+    const BucketCopy b = read_bucket(key);
     const uint32_t high = key_high_of(key);
+    TransEntry exact{};
+    exact.key_high = high;
+    exact.upper_depth = exact.lower_depth = uint8_t(depth);
+    exact.move = uint16_t(move & 0x7fff);
+    exact.lower_score = exact.upper_score = int16_t(score);
+    exact.age = tt_age;
+    exact.flags = TT_EXACT;
     for (int i = 0; i < BUCKET_SIZE; ++i) {
-        TransEntry& e = bucket[i];
+        const TransEntry& e = b.entry[i];
         if (e.key_high != high || depth < deeper_bound(e)) continue;
-        e.upper_depth = e.lower_depth = uint8_t(depth);
-        e.move = uint16_t(move & 0x7fff);
-        e.lower_score = e.upper_score = int16_t(score);
-        e.age = tt_age;
-        e.flags = TT_EXACT;
+        store_entry(b.at + i, exact);
         // Shallower duplicates of the key further on are now worthless; the
         // emptied slot gets a middling replacement value.
         for (int j = i + 1; j < BUCKET_SIZE; ++j) {
-            if (bucket[j].key_high != high || deeper_bound(bucket[j]) > depth) continue;
-            bucket[j] = TransEntry{};
-            bucket[j].age = uint8_t(tt_age ^ 128);
+            if (b.entry[j].key_high != high || deeper_bound(b.entry[j]) > depth) continue;
+            TransEntry erased{};
+            erased.age = uint8_t(tt_age ^ 128);
+            store_entry(b.at + j, erased);
         }
         return;
     }
-    TransEntry* e = victim(bucket);
-    write_fresh(e, key);
-    e->upper_depth = e->lower_depth = uint8_t(depth);
-    e->move = uint16_t(move & 0x7fff);
-    e->lower_score = e->upper_score = int16_t(score);
-    e->flags = TT_EXACT;
+    note_new_entry();
+    store_entry(b.at + victim(b), exact);
 }

@@ -159,7 +159,7 @@ static HashAdvice probe_root() {
     const TransEntry* entry = tt_bucket(pos->hash_key);
     const uint32_t key_high = uint32_t(pos->hash_key >> 32);
     for (int i = 0; i < BUCKET_SIZE; ++i) {
-        const TransEntry& e = entry[i];
+        const TransEntry e = load_entry(entry + i);
         if (e.key_high != key_high) continue;
         if (e.flags & TT_EXACT) {
             advice.exact_move = e.move;

@@ -52,8 +52,10 @@ static bool key_seen(const uint64_t* keys, int count, uint64_t key) {
 
 static Move pv_table_move(uint64_t key) {
     const PvEntry* entry = pv_bucket(key);
-    for (int i = 0; i < BUCKET_SIZE; ++i)
-        if (entry[i].key == key) return entry[i].move;
+    for (int i = 0; i < BUCKET_SIZE; ++i) {
+        const PvEntry e = load_entry(entry + i);
+        if (e.key == key) return e.move;
+    }
     return 0;
 }
 

@@ -2,7 +2,7 @@
 // time control, as a tournament manager would drive it, while chess.js referees
 // every move independently of the engine's own move generator.
 //
-//   node tests/soak/soak.mjs --engine build/bin/veldor --games 200 --tc 1+0.01
+//   node tests/soak/soak.mjs --engine build/bin/veldor --games 200 --tc 1+0.01 [--threads 2]
 //
 // Exits non-zero on any illegal move, time loss, crash or hang.
 import { spawn } from 'node:child_process';
@@ -16,6 +16,7 @@ const [BASE_S, INC_S] = (args.tc ?? '1+0.01').split('+').map(Number);
 const CONCURRENCY = Number(args.concurrency ?? 4);
 const MAX_PLIES = Number(args.maxplies ?? 300);
 const HASH = Number(args.hash ?? 16);
+const THREADS = Number(args.threads ?? 1);
 const SEED = Number(args.seed ?? 1);
 // A reply that takes this long past the clock counts as a hang.
 const HANG_MS = BASE_S * 1000 + 10000;
@@ -99,6 +100,7 @@ class Engine {
     this.send('uci');
     if (!(await this.expect(/^uciok$/, 5000))) return false;
     this.send(`setoption name Hash value ${HASH}`);
+    if (THREADS !== 1) this.send(`setoption name Threads value ${THREADS}`);
     this.send('isready');
     return (await this.expect(/^readyok$/, 5000)) !== null;
   }

@@ -1,12 +1,10 @@
 #include "search/tt.h"
 
-#include <cstdlib>
+#include <atomic>
 #include <cstring>
-#ifdef __linux__
-#include <sys/mman.h>
-#endif
 
 #include "board/position.h"
+#include "platform/memory.h"
 
 TransEntry* trans_table;
 uint64_t tt_entries;
@@ -16,40 +14,47 @@ PvEntry pv_table[PV_TABLE_ENTRIES];
 
 namespace {
 
-#ifdef __linux__
-// An anonymous mapping: zero pages, none touched before use, so start-up
-// and a new size do not have to clear 128 MB or more. Huge pages are asked
-// for because every probe lands on a random page: with small pages nearly
-// each one would also miss the address translation cache.
-void* zeroed_block(uint64_t bytes) {
-    void* block = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (block == MAP_FAILED) return nullptr;
-    madvise(block, bytes, MADV_HUGEPAGE);
-    return block;
-}
-void release_block(void* block, uint64_t bytes) {
-    if (block) munmap(block, bytes);
-}
-#else
-// Large blocks come from the allocator as fresh zero pages.
-void* zeroed_block(uint64_t bytes) { return std::calloc(bytes, 1); }
-void release_block(void* block, uint64_t) { std::free(block); }
-#endif
-
-// No entry written since the block was installed: it is still all zero.
-// Tested before it is cleared, so that the stores of many threads do not
-// keep writing one shared line.
+// No search and no store since the block was installed or cleared: it is
+// all zero. (A search may update an all-zero entry in place, as its key
+// half can be zero, so starting one counts as a write.) Atomic, and tested
+// before it is cleared, so that the stores of many threads do not keep
+// writing one shared line.
 std::atomic<bool> table_untouched{false};
+// The leading bytes of the table known to be faulted in.
+uint64_t faulted_bytes = 0;
+
+uint64_t table_bytes() { return tt_entries * sizeof(TransEntry); }
 
 bool install_table(uint64_t entries) {
     void* block = zeroed_block(entries * sizeof(TransEntry));
     if (!block) return false;
-    release_block(trans_table, tt_entries * sizeof(TransEntry));
+    release_block(trans_table, table_bytes());
     trans_table = static_cast<TransEntry*>(block);
     tt_entries = entries;
     tt_mask = entries - BUCKET_SIZE;
     table_untouched.store(true, std::memory_order_relaxed);
+    faulted_bytes = 0;
     return true;
+}
+
+// The largest power-of-two count, at most entries, whose table fits in the
+// memory the machine can give (the current table's faulted pages count, as
+// a resize frees them), less an eighth left to the rest of the system. A
+// table that does not fit would get the process killed once a search has
+// touched enough of it.
+uint64_t fitting_entries(uint64_t entries) {
+    const uint64_t available = available_memory();
+    if (!available) return entries;
+    const uint64_t room = (available + faulted_bytes) / 8 * 7;
+    while (entries > ENTRIES_PER_MB && entries * sizeof(TransEntry) > room) entries /= 2;
+    return entries;
+}
+
+void clear_entries() {
+    if (table_untouched.load(std::memory_order_relaxed)) return;
+    std::memset(trans_table, 0, table_bytes());
+    table_untouched.store(true, std::memory_order_relaxed);
+    faulted_bytes = table_bytes();
 }
 
 // The entry of a bucket to overwrite: the most stale one, and among entries
@@ -178,29 +183,52 @@ uint64_t tt_entries_for(uint64_t mb) {
     return p * ENTRIES_PER_MB;
 }
 
-void set_hash_size(uint64_t mb) {
+HashSize set_hash_size(uint64_t mb) {
     tt_age = 0;
     // A size the machine cannot give falls back to smaller ones, but not
     // below the table already held: then that one stays, cleared.
-    const uint64_t wanted = tt_entries_for(mb);
-    const uint64_t floor = trans_table ? (tt_entries < wanted ? tt_entries : wanted) : ENTRIES_PER_MB;
+    const uint64_t fitting = fitting_entries(tt_entries_for(mb));
+    const uint64_t floor = trans_table ? (tt_entries < fitting ? tt_entries : fitting) : ENTRIES_PER_MB;
     bool installed = false;
-    for (uint64_t entries = wanted; !installed && entries >= floor; entries /= 2) installed = install_table(entries);
-    if (!installed && trans_table) std::memset(trans_table, 0, tt_entries * sizeof(TransEntry));
+    for (uint64_t entries = fitting; !installed && entries >= floor; entries /= 2) installed = install_table(entries);
+    if (!installed && trans_table) clear_entries();
     std::memset(pv_table, 0, sizeof pv_table);
+    return {fitting / ENTRIES_PER_MB, tt_entries / ENTRIES_PER_MB};
 }
 
 void tt_clear() {
-    // Cleared in place: the pages a search has faulted in stay mapped, so the
-    // next game's searches do not pay the first-touch faults again (on a
-    // 128 MB table that is a tenth of a two-second search). A table nothing
-    // was written to since it was mapped is still zero.
-    if (!table_untouched.load(std::memory_order_relaxed)) std::memset(trans_table, 0, tt_entries * sizeof(TransEntry));
+    // Cleared in place: the pages already faulted in stay mapped, so the
+    // next game's searches do not pay the first-touch faults again.
+    clear_entries();
     std::memset(pv_table, 0, sizeof pv_table);
     tt_age = 0;
 }
 
-void tt_age_advance() { tt_age = uint8_t(tt_age + 1); }
+bool tt_in_use() { return !table_untouched.load(std::memory_order_relaxed); }
+
+bool tt_fault_in_part() {
+    constexpr uint64_t PART = 2 << 20;  // one huge page
+    constexpr uint64_t PAGE = 4096;     // the smallest page
+    if (faulted_bytes >= table_bytes()) return false;
+    // Each byte is written back as read: a search may already have stored
+    // entries in these pages. The write is what makes the system give the
+    // page; a read alone would map the shared zero page.
+    volatile unsigned char* bytes = reinterpret_cast<unsigned char*>(trans_table);
+    const uint64_t end = faulted_bytes + PART < table_bytes() ? faulted_bytes + PART : table_bytes();
+    for (uint64_t i = faulted_bytes; i < end; i += PAGE) bytes[i] = bytes[i];
+    faulted_bytes = end;
+    return true;
+}
+
+void tt_fault_in() {
+    while (tt_fault_in_part()) {
+    }
+}
+
+void tt_age_advance() {
+    tt_age = uint8_t(tt_age + 1);
+    table_untouched.store(false, std::memory_order_relaxed);
+}
 
 void tt_store_lower(uint64_t key, int move, int depth, int score) { store_lower<false>(key, move, depth, score); }
 void tt_store_all_lower(int move, int depth, int score) { store_lower<true>(pos->hash_key, move, depth, score); }

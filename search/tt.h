@@ -82,10 +82,30 @@ inline void touch_entry(TransEntry* e) {
 // Entries of a table of mb megabytes: the largest power of two not above
 // mb, times ENTRIES_PER_MB; 64 bits wide, as 16384 MB is 2^30 entries.
 uint64_t tt_entries_for(uint64_t mb);
-// Allocates a zeroed table of that size (keeping the old one, cleared, if
-// the memory cannot be had) and clears the PV table and the age.
-void set_hash_size(uint64_t mb);
+// What a resize got, in megabytes: the size that fits in the memory the
+// machine can give (the size asked for, rounded down to a power of two,
+// unless that is too large), and the size of the table now in use (less
+// than the fitting one when that could not be allocated).
+struct HashSize {
+    uint64_t fitting_mb;
+    uint64_t used_mb;
+};
+// Allocates a zeroed table of the fitting size (a smaller one, or keeps the
+// old table cleared, if that cannot be had), and clears the PV table and
+// the age. Its pages are not touched yet: see tt_fault_in.
+HashSize set_hash_size(uint64_t mb);
+// Every entry zero; pages already faulted in stay so.
 void tt_clear();
+// Touches every page of the table not yet faulted in, entries unchanged, so
+// that no search pays for the first touches (with a large table and huge
+// pages those cost a search hundreds of milliseconds, worse when the system
+// has to compact memory for them).
+void tt_fault_in();
+// The same for the next 2 MB only; false when the whole table is faulted in.
+bool tt_fault_in_part();
+// A search has started (or an entry was stored) since the table was
+// installed or cleared.
+bool tt_in_use();
 void tt_age_advance();
 void tt_store_lower(uint64_t key, int move, int depth, int score);
 void tt_store_upper(uint64_t key, int depth, int score);

@@ -183,7 +183,8 @@ struct HashCase {
     long change_mb;  // expected change of the table size, roughly
 };
 
-// Each line is sent after the table is back at its default size.
+// Each line is sent after the table is back at its default size. (The
+// largest size, which may not fit this machine, has its own test.)
 const HashCase HASH_CASES[] = {
     {"setoption name Hash value 3", 0},
     {"setoption name Hash value 16385", 0},
@@ -195,7 +196,6 @@ const HashCase HASH_CASES[] = {
     {"setoption value 4 name Hash", 0},
     {"setoption name Hash value 4", -124},
     {"setoption name Hash value 4MB", -124},
-    {"setoption name Hash value 16384", 16384 - 128},
 };
 
 TEST(Options, HashSizeWithinItsRangeOnly) {

@@ -1,9 +1,10 @@
 // Transposition table: sizing, the four bound stores with their in-place
 // rules and markers, bucket replacement by age and depth, the exact store
-// with its duplicate erasure, and the PV table.
+// with its duplicate erasure, the PV table, and faulting the pages in.
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include "board/position.h"
 #include "search/tt.h"
@@ -86,6 +87,31 @@ TEST_F(TransTableTest, ResizingAndClearingEmptyBothTables) {
         at(7);
         tt_store_exact(0x123, 5, 40);
     }
+}
+
+// Faulting the pages in, in 2 MB parts, leaves every entry as it was, also
+// those a search has already stored; a clear leaves nothing to fault in.
+TEST_F(TransTableTest, FaultingInKeepsTheEntries) {
+    set_hash_size(4);
+    EXPECT_FALSE(tt_in_use());
+    tt_age_advance();
+    EXPECT_TRUE(tt_in_use());
+    tt_store_upper(~uint64_t(0), 3, 17);
+    tt_store_lower(key_of(5), 0x123, 6, -40);
+    tt_store_lower(uint64_t(9) << 32 | 4096 / sizeof(TransEntry), 0x321, 4, 8);  // the first bytes of a page
+    const std::vector<TransEntry> before(trans_table, trans_table + tt_entries);
+    int parts = 0;
+    while (tt_fault_in_part()) parts++;
+    EXPECT_EQ(parts, 2);
+    EXPECT_EQ(std::memcmp(before.data(), trans_table, tt_entries * sizeof(TransEntry)), 0);
+    tt_fault_in();
+    EXPECT_FALSE(tt_fault_in_part());
+    tt_clear();
+    EXPECT_FALSE(tt_in_use());
+    EXPECT_FALSE(tt_fault_in_part());
+    EXPECT_EQ(entry_for(5), nullptr);
+    set_hash_size(4);
+    EXPECT_TRUE(tt_fault_in_part());
 }
 
 TEST_F(TransTableTest, AgeAdvancesAndWraps) {

@@ -1,6 +1,7 @@
 #include "uci/commands.h"
 
 #include <algorithm>
+#include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -80,6 +81,20 @@ void new_game() {
     clear_move_gain();
 }
 
+// A Hash size the machine cannot give is said in an info line, so the user
+// knows the size in use.
+static void set_hash_option(uint64_t mb) {
+    const uint64_t asked = tt_entries_for(mb) / ENTRIES_PER_MB;
+    const HashSize size = set_hash_size(mb);
+    if (size.fitting_mb < asked)
+        std::printf("info string Hash %" PRIu64 " MB does not fit in the available memory: capped at %" PRIu64 " MB\n",
+                    asked, size.fitting_mb);
+    if (size.used_mb < size.fitting_mb)
+        std::printf("info string Hash %" PRIu64 " MB could not be allocated: the table has %" PRIu64 " MB\n",
+                    size.fitting_mb, size.used_mb);
+    std::fflush(stdout);
+}
+
 static bool matches_option(const char* text, const char* a, const char* b, const char* c) {
     return !std::strcmp(text, a) || !std::strcmp(text, b) || !std::strcmp(text, c);
 }
@@ -102,7 +117,7 @@ static void set_option(char* line) {
     } else if (!std::strcmp(name, "Hash")) {
         // Leading digits only; the saturating read keeps absurd values out of range.
         long long mb = std::strtoll(value, nullptr, 10);
-        if (mb >= 4 && mb <= 16384) set_hash_size(uint64_t(mb));
+        if (mb >= 4 && mb <= 16384) set_hash_option(uint64_t(mb));
     } else if (!std::strcmp(name, "Threads")) {
         // A number out of range is clamped; text that is no number is ignored.
         char* end;
@@ -119,12 +134,17 @@ void dispatch_command(char* line) {
     if (!std::strcmp(line, "quit")) std::exit(0);
     if (!std::strcmp(line, "stop")) abort_search();
     if (!std::strcmp(line, "isready")) {
+        // A new table is faulted in here, off the clock: a GUI waits for
+        // "readyok" before its first search. Not during a search, which it
+        // would hold up.
+        if (!searching) tt_fault_in();
         std::fputs("readyok\n", stdout);
         std::fflush(stdout);
     }
     if (!std::strcmp(line, "ucinewgame")) {
         abort_search();
         new_game();
+        tt_fault_in();
     }
     // During a search only the commands above may act.
     if (searching) return;

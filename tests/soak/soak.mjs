@@ -4,6 +4,9 @@
 //
 //   node tests/soak/soak.mjs --engine build/bin/veldor --games 200 --tc 1+0.01 [--threads 2]
 //
+// Hash is the engine's default, 128 MB (--hash to change it): a fresh
+// process's first moves are where a large table used to cost time.
+//
 // Exits non-zero on any illegal move, time loss, crash or hang.
 import { spawn } from 'node:child_process';
 import { createInterface } from 'node:readline';
@@ -15,7 +18,7 @@ const GAMES = Number(args.games ?? 4);
 const [BASE_S, INC_S] = (args.tc ?? '1+0.01').split('+').map(Number);
 const CONCURRENCY = Number(args.concurrency ?? 4);
 const MAX_PLIES = Number(args.maxplies ?? 300);
-const HASH = Number(args.hash ?? 16);
+const HASH = Number(args.hash ?? 128);
 const THREADS = Number(args.threads ?? 1);
 const SEED = Number(args.seed ?? 1);
 // A reply that takes this long past the clock counts as a hang.

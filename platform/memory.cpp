@@ -1,0 +1,41 @@
+#include "platform/memory.h"
+
+#include <cstdio>
+#include <cstdlib>
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
+
+#ifdef __linux__
+// An anonymous mapping: zero pages, none touched before use, so asking for a
+// large block costs nothing until it is used. Huge pages are asked for
+// because the table's probes land on random pages: with small pages nearly
+// each one would also miss the address translation cache.
+void* zeroed_block(uint64_t bytes) {
+    void* block = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (block == MAP_FAILED) return nullptr;
+    madvise(block, bytes, MADV_HUGEPAGE);
+    return block;
+}
+
+void release_block(void* block, uint64_t bytes) {
+    if (block) munmap(block, bytes);
+}
+
+// The kernel's own estimate, which counts reclaimable caches as free.
+uint64_t available_memory() {
+    FILE* info = std::fopen("/proc/meminfo", "r");
+    if (!info) return 0;
+    char line[256];
+    unsigned long long kb = 0;
+    while (std::fgets(line, sizeof line, info))
+        if (std::sscanf(line, "MemAvailable: %llu kB", &kb) == 1) break;
+    std::fclose(info);
+    return uint64_t(kb) * 1024;
+}
+#else
+// Large blocks come from the allocator as fresh zero pages.
+void* zeroed_block(uint64_t bytes) { return std::calloc(bytes, 1); }
+void release_block(void* block, uint64_t) { std::free(block); }
+uint64_t available_memory() { return 0; }
+#endif

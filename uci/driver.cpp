@@ -379,23 +379,31 @@ static void publish_nodes() {
     published_nodes->store(nodes_white + nodes_black + nodes_null, std::memory_order_relaxed);
 }
 
+static void iterate_side_to_move() {
+    if (board.side_to_move == White)
+        iterate<White>();
+    else
+        iterate<Black>();
+}
+
+// The root results and counters every thread starts a search with.
+static void clear_root_results() {
+    nodes_null = nodes_black = nodes_white = 0;
+    best_score = best_depth = 0;
+    best_move = 0;
+    root_moves[0] = 0;
+    previous_score = -30000;
+    easy_move = false;
+}
+
 void helper_search(int index, std::atomic<uint64_t>& nodes) {
     helper_index = index;
     published_nodes = &nodes;
     poll_hook = publish_nodes;
     leave_hook = leave_search;
     copy_root();
-    nodes_null = nodes_black = nodes_white = 0;
-    best_score = best_depth = 0;
-    best_move = 0;
-    previous_score = -30000;
-    easy_move = false;
-    if (setjmp(abort_point) == 0) {
-        if (board.side_to_move == White)
-            iterate<White>();
-        else
-            iterate<Black>();
-    }
+    clear_root_results();
+    if (setjmp(abort_point) == 0) iterate_side_to_move();
     publish_nodes();
 }
 
@@ -406,26 +414,17 @@ void start_search() {
     new_game_pending = false;
     search_start = limit_start = now_us();
     cpu_mark = int64_t(process_cpu_time_us());
-    best_score = 0;
-    best_depth = 0;
     ponder_move = 0;
-    best_move = 0;
-    nodes_null = nodes_black = nodes_white = 0;
-    root_moves[0] = 0;
+    clear_root_results();
     const bool skip = unsearchable();
     set_up_root();
     tt_age_advance();
-    previous_score = -30000;
-    easy_move = false;
     if (!skip) {
         searching = true;
         if (search_thread_count() > 1) publish_root(new_game);
         start_helper_searches();
         if (setjmp(abort_point) == 0) {
-            if (board.side_to_move == White)
-                iterate<White>();
-            else
-                iterate<Black>();
+            iterate_side_to_move();
             await_release();
         }
         stop_helper_searches();

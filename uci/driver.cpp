@@ -372,6 +372,9 @@ static void copy_root() {
 }
 
 static void leave_search() { std::longjmp(abort_point, 1); }
+// The main thread ends its search by its own poll; it may still make moves
+// (the reported line) while the flag waits for the helpers.
+static void stay() {}
 static void main_poll() { poll(0); }
 
 static constinit thread_local std::atomic<uint64_t>* published_nodes = nullptr;
@@ -410,7 +413,7 @@ void helper_search(int index, std::atomic<uint64_t>& nodes) {
 void start_search() {
     const bool new_game = new_game_pending;
     poll_hook = main_poll;
-    leave_hook = leave_search;
+    leave_hook = stay;
     new_game_pending = false;
     search_start = limit_start = now_us();
     cpu_mark = int64_t(process_cpu_time_us());
@@ -437,6 +440,9 @@ void start_search() {
     }
     report_line(since_start(), -32767, best_score, 32767);
     report_bestmove();
+    // Only now: a helper the system has not scheduled for a while must not
+    // hold up the answer.
+    await_parked_helpers();
 }
 
 int search_fixed_depth(int plies) {

@@ -102,12 +102,13 @@ void start_helper_searches() {
 }
 
 void stop_helper_searches() {
+    if (helper_count > 0) stop_search_threads.store(true, std::memory_order_relaxed);
+}
+
+void await_parked_helpers() {
     if (helper_count == 0) return;
-    stop_search_threads.store(true, std::memory_order_relaxed);
     std::unique_lock<std::mutex> lock(pool_lock);
     parked.wait(lock, [] { return running == 0; });
-    // Make-move outside a search (position set-up, the reported line) must
-    // not see the flag.
     stop_search_threads.store(false, std::memory_order_relaxed);
 }
 

@@ -14,7 +14,11 @@ int search_thread_count();
 
 // Wakes every helper on the root the driver has published.
 void start_helper_searches();
-// Raises the stop flag and returns once every helper is parked again.
+// Raises the stop flag; the helpers leave their searches within a few
+// moves each.
 void stop_helper_searches();
+// Returns once every helper is parked again, and lowers the flag. Nothing
+// the helpers read may change before: the table, its age, the limits.
+void await_parked_helpers();
 // The nodes the helpers have counted in this search (exact once they are stopped).
 uint64_t helper_node_total();

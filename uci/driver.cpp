@@ -131,7 +131,8 @@ template <Color C> static int root_search(int alpha, int beta, int depth) {
                 best_move = m;
                 best_score = score;
                 best_depth = depth;
-                if (helper_index == 0 && reports_new_best(depth)) report_line(since_start(), alpha0, score < beta ? score : beta, beta);
+                if (helper_index == 0 && reports_new_best(depth))
+                    report_line(since_start(), alpha0, score < beta ? score : beta, beta);
                 score_dropped = score < previous_score - 25;
                 if (score_dropped) easy_move = false;
             }
@@ -349,13 +350,17 @@ struct RootCopy {
     bool new_game;  // helpers clear their own tables as the new game did
 };
 static RootCopy root_copy;
+// A new game the helpers have not yet been told of (a search that does not
+// run tells them nothing).
+static bool new_game_for_helpers = false;
 
-static void publish_root(bool new_game) {
+static void publish_root() {
     root_copy.board = board;
     std::memcpy(root_copy.records, ply_stack, sizeof root_copy.records);
     std::memcpy(root_copy.rep_keys, rep_keys, sizeof root_copy.rep_keys);
     root_copy.rep_count = rep_count;
-    root_copy.new_game = new_game;
+    root_copy.new_game = new_game_for_helpers;
+    new_game_for_helpers = false;
 }
 
 static void copy_root() {
@@ -411,7 +416,7 @@ void helper_search(int index, std::atomic<uint64_t>& nodes) {
 }
 
 void start_search() {
-    const bool new_game = new_game_pending;
+    if (new_game_pending) new_game_for_helpers = true;
     poll_hook = main_poll;
     leave_hook = stay;
     new_game_pending = false;
@@ -424,7 +429,7 @@ void start_search() {
     tt_age_advance();
     if (!skip) {
         searching = true;
-        if (search_thread_count() > 1) publish_root(new_game);
+        if (search_thread_count() > 1) publish_root();
         start_helper_searches();
         if (setjmp(abort_point) == 0) {
             iterate_side_to_move();

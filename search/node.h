@@ -77,8 +77,9 @@ inline HashProbe probe_mlu(uint64_t key, int v, int depth) {
     int move_depth = 0;
     TransEntry* bucket = tt_bucket(key);
     for (int i = 0; i < BUCKET_SIZE; ++i) {
-        const TransEntry e = load_entry(bucket + i);
-        if (e.key_high != high) continue;
+        const uint64_t first = load_word(bucket + i);
+        if (entry_head(first).key_high != high) continue;
+        const TransEntry e = whole_entry(bucket + i, first);
         if (e.move && e.lower_depth > move_depth) {
             move_depth = e.lower_depth;
             probe.move = e.move;
@@ -109,8 +110,9 @@ inline HashProbe probe_lum(int v, int need) {
     int move_depth = 0;
     const TransEntry* bucket = tt_bucket(key);
     for (int i = 0; i < BUCKET_SIZE; ++i) {
-        const TransEntry e = load_entry(bucket + i);
-        if (e.key_high != high) continue;
+        const uint64_t first = load_word(bucket + i);
+        if (entry_head(first).key_high != high) continue;
+        const TransEntry e = whole_entry(bucket + i, first);
         if (e.lower_depth >= need && e.lower_score >= v) {
             if (WriteSlotOnLower) next_move_slot() = e.move;
             return {probe.move, e.lower_score, true};

@@ -53,8 +53,9 @@ template <Color C> int pv_node(int alpha, int beta, int depth, int in_check) {
     TransEntry* bucket = tt_bucket(pos->hash_key);
     const uint32_t high = uint32_t(pos->hash_key >> 32);
     for (int i = 0; i < BUCKET_SIZE; ++i) {
-        const TransEntry e = load_entry(bucket + i);
-        if (e.key_high != high) continue;
+        const uint64_t first = load_word(bucket + i);
+        if (entry_head(first).key_high != high) continue;
+        const TransEntry e = whole_entry(bucket + i, first);
         if (e.move && e.lower_depth > hash_move_depth) {
             hash_move_depth = e.lower_depth;
             hash_move = e.move;

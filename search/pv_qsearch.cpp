@@ -16,8 +16,9 @@ HashProbe probe_pv_quiescence(int alpha, int beta) {
     int move_depth = 0;
     const TransEntry* bucket = tt_bucket(key);
     for (int i = 0; i < BUCKET_SIZE; ++i) {
-        const TransEntry e = load_entry(bucket + i);
-        if (e.key_high != high) continue;
+        const uint64_t first = load_word(bucket + i);
+        if (entry_head(first).key_high != high) continue;
+        const TransEntry e = whole_entry(bucket + i, first);
         if (e.flags & TT_EXACT) return {probe.move, e.upper_score, true};
         if (e.lower_depth && e.lower_score >= beta) return {probe.move, e.lower_score, true};
         if (e.upper_depth && e.upper_score <= alpha) return {probe.move, e.upper_score, true};

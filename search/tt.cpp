@@ -66,32 +66,6 @@ inline int deeper_bound(const TransEntry& e) { return e.upper_depth > e.lower_de
 
 inline uint32_t key_high_of(uint64_t key) { return uint32_t(key >> 32); }
 
-// The bucket as this thread sees it; stores work on the copy and write back
-// the entries they change.
-struct BucketCopy {
-    TransEntry* at;
-    TransEntry entry[BUCKET_SIZE];
-};
-
-inline BucketCopy read_bucket(uint64_t key) {
-    BucketCopy b;
-    b.at = tt_bucket(key);
-    for (int i = 0; i < BUCKET_SIZE; ++i) b.entry[i] = load_entry(b.at + i);
-    return b;
-}
-
-int victim(const BucketCopy& b) {
-    int chosen = 0, best = -1;
-    for (int i = 0; i < BUCKET_SIZE; ++i) {
-        const int value = replacement_value(b.entry[i].age, deeper_bound(b.entry[i]));
-        if (value > best) {
-            best = value;
-            chosen = i;
-        }
-    }
-    return chosen;
-}
-
 inline void note_new_entry() {
     if (table_untouched.load(std::memory_order_relaxed)) table_untouched.store(false, std::memory_order_relaxed);
 }
@@ -104,57 +78,81 @@ inline TransEntry fresh_entry(uint64_t key) {
     return e;
 }
 
+// The entry a store overwrites when it updates none: the one with the
+// largest replacement value, the earliest on ties.
+struct Victim {
+    int index = 0;
+    int value = -1;
+    void consider(int i, const TransEntry& head) {
+        const int v = replacement_value(head.age, deeper_bound(head));
+        if (v > value) {
+            value = v;
+            index = i;
+        }
+    }
+};
+
 // Lower-bound stores; AllNode marks the bound as an all node's and only
 // updates bounds of its own kind in place.
 template <bool AllNode>
 void store_lower(uint64_t key, int move, int depth, int score) {
-    const BucketCopy b = read_bucket(key);
+    TransEntry* bucket = tt_bucket(key);
     const uint32_t high = key_high_of(key);
+    Victim victim;
     for (int i = 0; i < BUCKET_SIZE; ++i) {
-        TransEntry e = b.entry[i];
-        if (e.key_high != high || depth < e.lower_depth) continue;
+        const uint64_t first = load_word(bucket + i);
+        const TransEntry head = entry_head(first);
         const bool own_kind =
-            AllNode ? (e.lower_depth == 0 || (e.flags & TT_LOWER_ALL)) : !(e.flags & TT_EXACT);
-        if (!own_kind) continue;
-        e.lower_depth = uint8_t(depth);
-        e.move = uint16_t(move & 0x7fff);
-        e.lower_score = int16_t(score);
-        e.age = tt_age;
-        e.flags = AllNode ? uint8_t(e.flags | TT_LOWER | TT_LOWER_ALL) : uint8_t((e.flags & ~TT_LOWER_ALL) | TT_LOWER);
-        store_entry(b.at + i, e);
-        return;
+            AllNode ? (head.lower_depth == 0 || (head.flags & TT_LOWER_ALL)) : !(head.flags & TT_EXACT);
+        if (head.key_high == high && depth >= head.lower_depth && own_kind) {
+            TransEntry e = whole_entry(bucket + i, first);
+            e.lower_depth = uint8_t(depth);
+            e.move = uint16_t(move & 0x7fff);
+            e.lower_score = int16_t(score);
+            e.age = tt_age;
+            e.flags = AllNode ? uint8_t(e.flags | TT_LOWER | TT_LOWER_ALL)
+                              : uint8_t((e.flags & ~TT_LOWER_ALL) | TT_LOWER);
+            store_entry(bucket + i, e);
+            return;
+        }
+        victim.consider(i, head);
     }
     TransEntry e = fresh_entry(key);
     e.lower_depth = uint8_t(depth);
     e.move = uint16_t(move & 0x7fff);
     e.lower_score = int16_t(score);
     e.flags = AllNode ? uint8_t(TT_LOWER | TT_LOWER_ALL) : TT_LOWER;
-    store_entry(b.at + victim(b), e);
+    store_entry(bucket + victim.index, e);
 }
 
 // Upper-bound stores; CutNode marks the bound as a cut node's failure.
 template <bool CutNode>
 void store_upper(uint64_t key, int depth, int score) {
-    const BucketCopy b = read_bucket(key);
+    TransEntry* bucket = tt_bucket(key);
     const uint32_t high = key_high_of(key);
+    Victim victim;
     for (int i = 0; i < BUCKET_SIZE; ++i) {
-        TransEntry e = b.entry[i];
-        if (e.key_high != high || depth < e.upper_depth) continue;
+        const uint64_t first = load_word(bucket + i);
+        const TransEntry head = entry_head(first);
         const bool own_kind =
-            CutNode ? (e.upper_depth == 0 || (e.flags & TT_UPPER_CUT)) : !(e.flags & TT_EXACT);
-        if (!own_kind) continue;
-        e.upper_depth = uint8_t(depth);
-        e.upper_score = int16_t(score);
-        e.age = tt_age;
-        e.flags = CutNode ? uint8_t(e.flags | TT_UPPER | TT_UPPER_CUT) : uint8_t((e.flags & ~TT_UPPER_CUT) | TT_UPPER);
-        store_entry(b.at + i, e);
-        return;
+            CutNode ? (head.upper_depth == 0 || (head.flags & TT_UPPER_CUT)) : !(head.flags & TT_EXACT);
+        if (head.key_high == high && depth >= head.upper_depth && own_kind) {
+            TransEntry e = whole_entry(bucket + i, first);
+            e.upper_depth = uint8_t(depth);
+            e.upper_score = int16_t(score);
+            e.age = tt_age;
+            e.flags = CutNode ? uint8_t(e.flags | TT_UPPER | TT_UPPER_CUT)
+                              : uint8_t((e.flags & ~TT_UPPER_CUT) | TT_UPPER);
+            store_entry(bucket + i, e);
+            return;
+        }
+        victim.consider(i, head);
     }
     TransEntry e = fresh_entry(key);
     e.upper_depth = uint8_t(depth);
     e.upper_score = int16_t(score);
     e.flags = CutNode ? uint8_t(TT_UPPER | TT_UPPER_CUT) : TT_UPPER;
-    store_entry(b.at + victim(b), e);
+    store_entry(bucket + victim.index, e);
 }
 
 void store_pv(uint64_t key, int move, int depth, int score) {
@@ -238,7 +236,7 @@ void tt_store_cut_upper(int depth, int score) { store_upper<true>(pos->hash_key,
 void tt_store_exact(int move, int depth, int score) {
     const uint64_t key = pos->hash_key;
     store_pv(key, move, depth, score);
-    const BucketCopy b = read_bucket(key);
+    TransEntry* bucket = tt_bucket(key);
     const uint32_t high = key_high_of(key);
     TransEntry exact{};
     exact.key_high = high;
@@ -247,20 +245,25 @@ void tt_store_exact(int move, int depth, int score) {
     exact.lower_score = exact.upper_score = int16_t(score);
     exact.age = tt_age;
     exact.flags = TT_EXACT;
+    Victim victim;
     for (int i = 0; i < BUCKET_SIZE; ++i) {
-        const TransEntry& e = b.entry[i];
-        if (e.key_high != high || depth < deeper_bound(e)) continue;
-        store_entry(b.at + i, exact);
+        const TransEntry head = entry_head(load_word(bucket + i));
+        if (head.key_high != high || depth < deeper_bound(head)) {
+            victim.consider(i, head);
+            continue;
+        }
+        store_entry(bucket + i, exact);
         // Shallower duplicates of the key further on are now worthless; the
         // emptied slot gets a middling replacement value.
         for (int j = i + 1; j < BUCKET_SIZE; ++j) {
-            if (b.entry[j].key_high != high || deeper_bound(b.entry[j]) > depth) continue;
+            const TransEntry later = entry_head(load_word(bucket + j));
+            if (later.key_high != high || deeper_bound(later) > depth) continue;
             TransEntry erased{};
             erased.age = uint8_t(tt_age ^ 128);
-            store_entry(b.at + j, erased);
+            store_entry(bucket + j, erased);
         }
         return;
     }
     note_new_entry();
-    store_entry(b.at + victim(b), exact);
+    store_entry(bucket + victim.index, exact);
 }

@@ -72,6 +72,21 @@ template <class Entry> inline void store_entry(Entry* e, const Entry& value) {
     store_word(e, words[0]);
     store_word(reinterpret_cast<uint64_t*>(e) + 1, words[1]);
 }
+// Readers take the first word alone (the key half, the flags, the age and
+// the depths) and the second (the move and the scores) only for an entry
+// they use. The head has the move and the scores zero.
+inline TransEntry entry_head(uint64_t first) {
+    TransEntry e{};
+    std::memcpy(&e, &first, sizeof first);
+    return e;
+}
+inline TransEntry whole_entry(const TransEntry* at, uint64_t first) {
+    const uint64_t words[2] = {first, load_word(reinterpret_cast<const uint64_t*>(at) + 1)};
+    TransEntry e;
+    std::memcpy(&e, words, sizeof e);
+    return e;
+}
+
 // Marks an entry as used by this search: its first word with the age replaced.
 inline void touch_entry(TransEntry* e) {
     uint64_t first = load_word(e);

@@ -3,11 +3,16 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 
 using InterruptHook = void (*)();
 
-// Every 4096 White moves made on this thread (the main thread's input and
-// clock poll; a helper's node-count report).
+// Make-move polls when the White move count has these low bits all zero:
+// every 4096 moves, more often under a node limit. The go command sets it.
+extern uint64_t poll_mask;
+constexpr uint64_t POLL_MASK_DEFAULT = 0xfff;
+// The poll of this thread (the main thread's limits, clock and input; a
+// helper's node-count report).
 extern constinit thread_local InterruptHook poll_hook;
 // Raised by the main thread when the search ends; every thread's make-move
 // tests it and calls its leave hook, which never returns.

@@ -170,7 +170,7 @@ template <Color C> void make_move(Move m) {
     // The poll and the stop test may leave the search; nothing has changed yet.
     check_interrupt();
     if constexpr (C == White) {
-        if ((++nodes_white & 0xfff) == 0) poll_hook();
+        if ((++nodes_white & poll_mask) == 0) poll_hook();
     } else {
         ++nodes_black;
     }

@@ -27,6 +27,10 @@ void rebase_ply_stack() {
     const int keep = std::min(int(pos->fifty_count), int(pos - ply_stack));
     std::memmove(ply_stack, pos - keep, (keep + 1) * sizeof(PositionInfo));
     pos = ply_stack + keep;
+    load_repetition_keys(ply_stack, pos);
+}
+
+void load_repetition_keys(const PositionInfo* first, const PositionInfo* last) {
     rep_count = -1;
-    for (int i = 0; i <= keep; ++i) rep_keys[++rep_count] = ply_stack[i].hash_key;
+    for (const PositionInfo* p = first; p <= last; ++p) rep_keys[++rep_count] = p->hash_key;
 }

@@ -56,7 +56,9 @@ constexpr uint8_t CASTLE_BLACK_SHORT = 4;
 constexpr uint8_t CASTLE_BLACK_LONG = 8;
 
 constexpr int PLY_STACK_SIZE = 1024;
-constexpr int REP_KEYS_SIZE = 1024;
+// The keys before the root that the repetition test can reach (a fifty-move
+// count is below 256) and one for every record of the ply stack above it.
+constexpr int REP_KEYS_SIZE = 256 + PLY_STACK_SIZE;
 
 extern constinit thread_local Board board;
 extern constinit thread_local PositionInfo ply_stack[PLY_STACK_SIZE];
@@ -73,6 +75,9 @@ extern constinit thread_local uint64_t nodes_null;
 // last, and rebuilds the repetition list from them. Nothing older can repeat,
 // so a game of any length leaves room for the search line.
 void rebase_ply_stack();
+
+// The repetition list made of the keys of the records first to last.
+void load_repetition_keys(const PositionInfo* first, const PositionInfo* last);
 
 extern constinit thread_local uint16_t history[16][64];
 void reset_history();  // every entry 2048

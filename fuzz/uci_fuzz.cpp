@@ -53,10 +53,11 @@ static void write_all(const char* data, size_t size) {
     }
 }
 
-// Keeps searches and tables tiny: "go" lines get a two-ply limit appended,
-// and Hash values above 16 MB are not passed on.
+// Keeps searches and tables tiny: "go" lines get a two-ply limit appended
+// (a perft count, whose last depth counts, gets two plies too), and Hash
+// values above 16 MB are not passed on.
 static bool rewrite(char* line) {
-    if (!std::strncmp(line, "go", 2)) std::strcat(line, " depth 2");
+    if (!std::strncmp(line, "go", 2)) std::strcat(line, std::strstr(line, "perft") ? " depth 2 perft 2" : " depth 2");
     const char* hash = std::strstr(line, "name Hash value ");
     return !(hash && std::strtol(hash + 16, nullptr, 10) > 16);
 }

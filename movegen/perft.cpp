@@ -59,9 +59,26 @@ template <Color C> uint64_t perft(int depth) {
     return nodes;
 }
 
+template <Color C> uint64_t divide(int depth, void (*each)(Move, uint64_t)) {
+    Move list[MAX_MOVES];
+    const Move* end = gen_pseudo_legal<C>(list);
+    uint64_t nodes = 0;
+    for (const Move* m = list; m < end; ++m) {
+        if (make_and_test<C>(*m)) {
+            const uint64_t n = depth > 1 ? perft<Them<C>>(depth - 1) : 1;
+            each(*m, n);
+            nodes += n;
+        }
+        unmake_move<C>(*m);
+    }
+    return nodes;
+}
+
 template Move* gen_pseudo_legal<White>(Move*);
 template Move* gen_pseudo_legal<Black>(Move*);
 template bool make_and_test<White>(Move);
 template bool make_and_test<Black>(Move);
 template uint64_t perft<White>(int);
 template uint64_t perft<Black>(int);
+template uint64_t divide<White>(int, void (*)(Move, uint64_t));
+template uint64_t divide<Black>(int, void (*)(Move, uint64_t));

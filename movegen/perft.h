@@ -11,3 +11,6 @@ template <Color C> Move* gen_pseudo_legal(Move* list);
 template <Color C> bool make_and_test(Move m);
 // Legal move sequences of length depth (>= 1) from the current position.
 template <Color C> uint64_t perft(int depth);
+// The same count split by the legal root moves: each(move, count) for every
+// one in generation order; returns the total.
+template <Color C> uint64_t divide(int depth, void (*each)(Move, uint64_t));

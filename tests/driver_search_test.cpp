@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
+#include "search/tt.h"
 #include "tests/driver_support.h"
 #include "uci/control.h"
 #include "uci/driver.h"
@@ -97,7 +99,9 @@ TEST(SearchEnd, BoardRestoredAndAnswerLegal) {
             EXPECT_EQ(fen_of_board(), fen) << position << " / " << go;
             EXPECT_EQ(pos, ply_stack + 1);
             EXPECT_EQ(pos->hash_key, key);
-            EXPECT_EQ(rep_count, root_index);
+            // The list holds the keys the repetition test can reach: the
+            // root's fifty-move count back.
+            EXPECT_EQ(rep_count, std::min(int(pos->fifty_count), root_index));
             EXPECT_EQ(rep_keys[rep_count], key);
             const FreshSetup fresh = fresh_setup_of_current();
             EXPECT_EQ(std::memcmp(&fresh.board, &board, BOARD_BYTES), 0) << position << " / " << go;
@@ -131,4 +135,50 @@ TEST(SearchStart, RepetitionListOfTheGame) {
     detached_go("go wtime 300 btime 300");
     for (int i = 0; i <= 8; ++i) EXPECT_EQ(rep_keys[i], keys[i]) << i;
     EXPECT_EQ(text_of(ply_stack[1].move), "f6g8");
+}
+
+// The previous search's move, stored as exact and far ahead of every other,
+// is played at once when a clock runs; a restricted root searches its own
+// moves instead.
+TEST(SearchStart, RestrictedRootTakesNoInstantAnswer) {
+    for (const std::string restriction : {"", " searchmoves a2a3 h2h3"}) {
+        set_game("startpos moves e2e4 e7e5");
+        tt_store_exact(int(text_to_move("g1f3")), 20, 20000);
+        previous_search_depth = 18;
+        instant_allowed = true;
+        detached_go(("go wtime 3000 btime 3000" + restriction).c_str());
+        if (restriction.empty()) {
+            EXPECT_EQ(text_of(best_move), "g1f3");
+            EXPECT_EQ(best_depth, 20);
+        } else {
+            const std::string answer = text_of(best_move);
+            EXPECT_TRUE(answer == "a2a3" || answer == "h2h3") << answer;
+        }
+    }
+}
+
+// A game whose last 255 plies are reversible: the search loads the 256 keys
+// the repetition test can reach, and a line that fills the whole ply stack
+// above the root still fits the repetition list.
+TEST(SearchStart, RepetitionListHoldsTheLongestLine) {
+    std::string game = "startpos moves";
+    for (int cycle = 0; cycle < 63; ++cycle) game += " g1f3 g8f6 f3g1 f6g8";
+    set_game(game + " g1f3 g8f6 f3g1");
+    ASSERT_EQ(pos->fifty_count, 255);
+    detached_go("go depth 1");
+    ASSERT_EQ(rep_count, 255);
+    const char* cycle[] = {"b8c6", "b1c3", "c6b8", "c3b1"};
+    std::vector<Move> line;
+    for (int i = 0; pos < ply_stack + PLY_STACK_SIZE - 1; ++i) {
+        ASSERT_LT(rep_count + 1, REP_KEYS_SIZE);
+        const Move m = text_to_move(cycle[i % 4]);
+        play_move_uncounted(m);
+        line.push_back(m);
+        EXPECT_EQ(rep_keys[rep_count], pos->hash_key);
+    }
+    while (!line.empty()) {
+        undo_last_move(line.back());
+        line.pop_back();
+    }
+    EXPECT_EQ(rep_count, 255);
 }

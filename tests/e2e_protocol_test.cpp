@@ -3,6 +3,7 @@
 // kind, which must leave the engine answering.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include "std_regex.h"
@@ -211,19 +212,17 @@ TEST(Options, HashSizeWithinItsRangeOnly) {
     }
 }
 
-// "go ponder" ponders only with the Ponder option on: a ponder search then
-// runs until "stop", an ordinary one with a 0.1 s clock ends on its own.
+// The Ponder option lets the time budget count on pondering: on a 25 s clock
+// it lifts the soft limit from 0.49 s to 0.53 s, above the 0.5 s from which
+// the search announces the depth of each iteration it starts (from 5 plies).
 bool ponders(Engine& engine) {
     sync_engine(engine);
     engine.send("position startpos");
-    engine.send("go ponder wtime 100 btime 100");
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(700);
-    std::string line;
-    while (std::chrono::steady_clock::now() < deadline)
-        if (engine.read_line(line, 50) && has_prefix(line, "bestmove")) return false;
-    engine.send("stop");
-    engine.read_until("bestmove", true);
-    return true;
+    engine.send("go wtime 25000 btime 25000 depth 6");
+    const std::vector<std::string> lines = engine.read_until("bestmove", true);
+    return std::any_of(lines.begin(), lines.end(), [](const std::string& l) {
+        return std::regex_match(l, std::regex("info depth [0-9]+"));
+    });
 }
 
 TEST(Options, PonderValuesAndResetByUci) {

@@ -164,11 +164,6 @@ TEST_F(Pondering, StopEndsAPonderSearch) {
     expect_legal_answer(POSITION, out.lines.back());
 }
 
-TEST_F(EngineSearch, PonderWordWithoutTheOptionIsAnOrdinarySearch) {
-    const SearchOutcome out = search("startpos", "go ponder wtime 1000 btime 1000", 5000);
-    EXPECT_LT(out.ms, 1000);
-}
-
 TEST_F(EngineSearch, RootWithoutLegalMoves) {
     const struct {
         const char* position;

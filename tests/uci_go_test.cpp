@@ -2,7 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <vector>
 
+#include "tests/driver_support.h"
 #include "uci/control.h"
 #include "uci/go.h"
 
@@ -49,9 +52,14 @@ const BudgetCase BUDGET_CASES[] = {
     {"empty_clock_first_go", nullptr, "go wtime 0", White, 0, 10000, 5000, 1250, 3750, NAN, false},
     {"empty_clock_movestogo", nullptr, "go wtime 0 movestogo 5", White, 0, 10000, 5000, SKIP, SKIP, NAN, false},
     {"negative_clock", nullptr, "go wtime -5000", White, 0, 10000, 5000, SKIP, SKIP, NAN, false},
-    // A period started on a negative clock turns the ratio negative later on.
-    {"negative_period_start", "go wtime -1000", "go wtime 60000", White, 0, -2213400000, 1190000, SKIP, SKIP, NAN,
+    // A period started on an overdrawn clock sets no schedule: the later
+    // budgets are those of a fresh one.
+    {"negative_period_start", "go wtime -1000", "go wtime 60000", White, 0, 11900000, 1190000, 297500, 892500, NAN,
      false},
+    {"negative_period_start_of_black", "go wtime 60000 btime -1", "go wtime 60000 btime 60000", Black, 0, 11900000,
+     1190000, 297500, 892500, NAN, false},
+    {"negative_period_start_movestogo", "go wtime -1 movestogo 40", "go wtime 300000 movestogo 39", White, 0,
+     46076922, 7679487, SKIP, SKIP, 1.0, false},
     // Behind the schedule of the period: the plain share, the hard limit at six of them.
     {"behind_schedule", "go wtime 300000 movestogo 40", "go wtime 150000 movestogo 20", White, 0, 44850000, 7475000,
      SKIP, SKIP, 5980.0 / 5990.0, false},
@@ -153,6 +161,41 @@ TEST(GoParams, AbsurdNumbersStayInRange) {
     TimePeriod period = {};
     EXPECT_EQ(allocate_time(read_go_params("go wtime 1000 winc 2147484"), White, 0, true, period).increment,
               2147484000LL);
+}
+
+// The words after "searchmoves" run to the next keyword, wherever it stands;
+// repeated moves count once and words that name no move are left out.
+TEST(GoParams, LimitsAndSearchMoves) {
+    set_game("startpos");
+    const struct {
+        const char* line;
+        std::vector<std::string> moves;
+        uint64_t nodes;
+        int mate, depth, perft;
+    } cases[] = {
+        {"go searchmoves e2e4 d2d4 depth 6", {"e2e4", "d2d4"}, NODES_UNSET, 0, 6, NO_PERFT},
+        {"go depth 6 searchmoves e2e4 d2d4", {"e2e4", "d2d4"}, NODES_UNSET, 0, 6, NO_PERFT},
+        {"go nodes 5000 searchmoves g1f3 g1f3 b1c3 mate 3", {"g1f3", "b1c3"}, 5000, 3, 255, NO_PERFT},
+        {"go searchmoves e2e4 foo e7e8q e1 e2e4e infinite a2a3", {"e2e4", "e7e8q"}, NODES_UNSET, 0, 255, NO_PERFT},
+        {"go searchmoves searchmoves h2h3 ponder", {"h2h3"}, NODES_UNSET, 0, 255, NO_PERFT},
+        {"go searchmoves", {}, NODES_UNSET, 0, 255, NO_PERFT},
+        {"go mate 99999 nodes -5", {}, 0, 512, 255, NO_PERFT},
+        {"go mate -3 nodes 18446744073709551615", {}, uint64_t(INT64_MAX), 0, 255, NO_PERFT},
+        {"go perft 4", {}, NODES_UNSET, 0, 255, 4},
+        {"go perft -2 depth 3", {}, NODES_UNSET, 0, 3, 0},
+        {"go perft", {}, NODES_UNSET, 0, 255, NO_PERFT},
+    };
+    for (const auto& c : cases) {
+        const GoParams go = read_go_params(c.line);
+        std::vector<std::string> moves;
+        char text[8];
+        for (int i = 0; i < go.search_move_count; ++i) moves.push_back(move_to_text(go.search_moves[i], text));
+        EXPECT_EQ(moves, c.moves) << c.line;
+        EXPECT_EQ(go.nodes, c.nodes) << c.line;
+        EXPECT_EQ(go.mate, c.mate) << c.line;
+        EXPECT_EQ(go.depth, c.depth) << c.line;
+        EXPECT_EQ(go.perft_depth, c.perft) << c.line;
+    }
 }
 
 TEST(GoParams, PonderShare) {

@@ -5,31 +5,15 @@
 #include <cstdlib>
 
 #include "board/fen.h"
-#include "board/makemove.h"
 #include "eval/attack_maps.h"
 #include "movegen/perft.h"
 #include "uci/move_text.h"
 #include "uci/startup.h"
 
-namespace {
-
-template <Color C> uint64_t divide(int depth) {
-    Move list[MAX_MOVES];
-    const Move* end = gen_pseudo_legal<C>(list);
-    uint64_t nodes = 0;
-    for (const Move* m = list; m < end; ++m) {
-        if (make_and_test<C>(*m)) {
-            const uint64_t n = depth > 1 ? perft<Them<C>>(depth - 1) : 1;
-            char text[6];
-            std::printf("%s %llu\n", move_to_text(*m, text), (unsigned long long)n);
-            nodes += n;
-        }
-        unmake_move<C>(*m);
-    }
-    return nodes;
+static void print_root_count(Move m, uint64_t count) {
+    char text[6];
+    std::printf("%s %llu\n", move_to_text(m, text), (unsigned long long)count);
 }
-
-}  // namespace
 
 int main(int argc, char** argv) {
     if (argc != 3) {
@@ -46,7 +30,8 @@ int main(int argc, char** argv) {
     compute_attack_maps();
     const auto start = std::chrono::steady_clock::now();
     uint64_t nodes = 1;
-    if (depth > 0) nodes = board.side_to_move == White ? divide<White>(depth) : divide<Black>(depth);
+    if (depth > 0) nodes = board.side_to_move == White ? divide<White>(depth, print_root_count)
+                                                        : divide<Black>(depth, print_root_count);
     const long long us =
         std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count();
     const unsigned long long nps = us > 0 ? nodes * 1000000ULL / us : 0;

@@ -152,10 +152,7 @@ void dispatch_command(char* line) {
         abort_search();
         set_option(line);
     }
-    if (starts_with(line, "go")) {
-        parse_go(line);
-        start_search();
-    }
+    if (starts_with(line, "go")) go_command(line);
     if (starts_with(line, "position")) {
         // The text after "position " (nothing when the line ends right after the word).
         parse_position(line[8] ? line + 9 : line + 8);

@@ -5,6 +5,7 @@
 #include <csetjmp>
 #include <cstdint>
 
+#include "board/interrupt.h"
 #include "board/types.h"
 
 constexpr int64_t TIME_UNSET = 0x0FFFFFFFFFFFFFFFLL;
@@ -19,6 +20,15 @@ extern bool pondering;
 extern bool extension_used;
 extern bool report_cpuload;
 extern int64_t last_report_time;
+// "nodes": the search ends once this many are counted; NODES_UNSET = no limit.
+constexpr uint64_t NODES_UNSET = ~uint64_t(0);
+extern uint64_t node_limit;
+// "mate": a finished iteration scoring at least this ends the search; above
+// any score when not given.
+extern int mate_goal;
+// "searchmoves": the only root moves to search; none = every legal move.
+extern Move search_moves[MAX_MOVES];
+extern int search_move_count;
 
 // The driver's state. The root search writes the thread-local part on
 // every search thread; the main thread's copy is the one reported and the

@@ -1,5 +1,6 @@
 #include "uci/driver.h"
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -181,7 +182,7 @@ static HashAdvice probe_root() {
 template <Color C> static bool instant_answer(const HashAdvice& a, bool checked) {
     if (a.exact_depth < previous_search_depth - 6 || !instant_allowed || a.exact_move != a.hash_move ||
         a.exact_move == 0 || previous_search_depth < 18 || !move_possible<C>(a.exact_move) ||
-        a.exact_score < -24999 || a.exact_score > 24999 || search_unlimited || pondering)
+        a.exact_score < -24999 || a.exact_score > 24999 || search_unlimited || pondering || search_move_count > 0)
         return false;
     best_depth = a.exact_depth;
     best_score = a.exact_score;
@@ -227,6 +228,19 @@ template <Color C> static int build_root_moves(const Move* generated, Move hash_
     return count;
 }
 
+// With "searchmoves" only the listed root moves are searched, in the order
+// they have; a list naming no legal move restricts nothing.
+static int restrict_root_moves(int count) {
+    if (search_move_count == 0) return count;
+    int kept = 0;
+    for (int i = 0; i < count; ++i)
+        if (move_listed(search_moves, search_move_count, root_moves[i] & MOVE_IDENTITY))
+            root_moves[kept++] = root_moves[i];
+    if (kept == 0) return count;
+    root_moves[kept] = 0;
+    return kept;
+}
+
 // One aspiration-window iteration: a narrow window around the last score,
 // widened on the failing side by a growing step until the score lies inside.
 template <Color C> static void aspiration_search(int depth) {
@@ -269,7 +283,7 @@ template <Color C> static void iterate() {
         instant_allowed = true;
     }
 
-    const int count = build_root_moves<C>(generated, advice.hash_move);
+    const int count = restrict_root_moves(build_root_moves<C>(generated, advice.hash_move));
     if (count == 0) {
         best_score = root_in_check ? -MATE : 0;
         best_move = 0;
@@ -291,39 +305,43 @@ template <Color C> static void iterate() {
     }
 }
 
-// Analysis with neither a clock, a move time nor a depth: "go infinite" and
-// a bare "go".
-static bool analysing() { return search_unlimited && hard_limit == TIME_UNSET && max_depth == 255; }
+// Analysis with neither a clock, a move time, a depth, a node count nor a
+// mate to find: "go infinite" and a bare "go".
+static bool analysing() {
+    return search_unlimited && hard_limit == TIME_UNSET && max_depth == 255 && node_limit == NODES_UNSET &&
+           mate_goal > MATE;
+}
 
 void await_release() {
     while (pondering || analysing()) read_and_dispatch();
 }
 
-// A position whose own or missing king makes search unsafe: broken by the
-// set-up checks, or the side that just moved left in check.
-static bool unsearchable() {
+bool position_unsearchable() {
     if (position_broken) return true;
     compute_attack_maps();
     return board.side_to_move == White ? in_check<Black>(pos) : in_check<White>(pos);
 }
 
 // Only positions that the game has already repeated count as repetition
-// draws in analysis, and the root carries no previous move.
-static void keep_game_repetitions(int k) {
-    for (int i = 0; i < k; ++i) {
+// draws in analysis, and the root carries no previous move. The list holds
+// the keys of records first to k.
+static void keep_game_repetitions(int first, int k) {
+    for (int i = first; i < k; ++i) {
         bool repeated = false;
         for (int j = i + 2; j < k && !repeated; j += 2) repeated = ply_stack[j].hash_key == ply_stack[i].hash_key;
-        if (!repeated) rep_keys[i] = 0;
-        ply_stack[i + 1].move = 0;
+        if (!repeated) rep_keys[i - first] = 0;
     }
+    for (int i = 1; i <= k; ++i) ply_stack[i].move = 0;
 }
 
-// The search works from record 1, with clean records above it.
+// The search works from record 1, with clean records above it. The
+// repetition test never looks further back than the fifty-move count, so
+// only the keys it can reach are loaded.
 static void set_up_root() {
     const int k = int(pos - ply_stack);
-    rep_count = -1;
-    for (int i = 0; i <= k; ++i) rep_keys[++rep_count] = ply_stack[i].hash_key;
-    if (search_unlimited && k > 0) keep_game_repetitions(k);
+    const int first = k - std::min(int(pos->fifty_count), k);
+    load_repetition_keys(ply_stack + first, pos);
+    if (search_unlimited && k > 0) keep_game_repetitions(first, k);
     if (pos != ply_stack + 1) ply_stack[1] = *pos;
     std::memset(&ply_stack[0], 0, sizeof ply_stack[0]);
     std::memset(&ply_stack[2], 0, 254 * sizeof ply_stack[0]);
@@ -424,7 +442,7 @@ void start_search() {
     cpu_mark = int64_t(process_cpu_time_us());
     ponder_move = 0;
     clear_root_results();
-    const bool skip = unsearchable();
+    const bool skip = position_unsearchable();
     set_up_root();
     tt_age_advance();
     if (!skip) {

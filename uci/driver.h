@@ -21,6 +21,11 @@ void helper_search(int index, std::atomic<uint64_t>& nodes);
 // best_score; best_move and best_depth hold the result.
 int search_fixed_depth(int plies);
 
+// A position whose missing or capturable king makes search (and move
+// counting) unsafe: broken by the set-up checks, or the side that just moved
+// left in check. Fills the attack maps of the current position.
+bool position_unsearchable();
+
 // Takes back the last move on the board with the routine of the colour that made it.
 void undo_last_move(Move m);
 

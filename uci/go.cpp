@@ -1,12 +1,17 @@
 #include "uci/go.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 
 #include "board/position.h"
+#include "search/search.h"
 #include "uci/control.h"
+#include "uci/driver.h"
+#include "uci/move_text.h"
+#include "uci/perft_cmd.h"
 
 int max_depth = 255;
 int64_t hard_limit = TIME_UNSET, soft_limit = TIME_UNSET, early_limit = TIME_UNSET, late_limit = TIME_UNSET;
@@ -17,6 +22,10 @@ bool pondering = false;
 bool extension_used = false;
 bool report_cpuload = true;
 int64_t last_report_time = 0;
+uint64_t node_limit = NODES_UNSET;
+int mate_goal = MATE + 1;
+Move search_moves[MAX_MOVES];
+int search_move_count = 0;
 
 TimePeriod time_period = {TIME_UNSET - 500000, TIME_UNSET - 500000, 0, 0};
 
@@ -24,6 +33,8 @@ TimePeriod time_period = {TIME_UNSET - 500000, TIME_UNSET - 500000, 0, 0};
 // taken as these, so that no product of the budget can overflow.
 constexpr int64_t MAX_CLOCK_MS = int64_t(1) << 32;
 constexpr int32_t MAX_MOVESTOGO = 1 << 20;
+// A longer mate would lie beyond the deepest line the ply stack can hold.
+constexpr int MAX_MATE_MOVES = 512;
 
 static bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
@@ -54,20 +65,43 @@ static bool word_is(const Word& word, const char* keyword) {
     return word.length == int(std::strlen(keyword)) && !std::strncmp(word.text, keyword, word.length);
 }
 
-static bool takes_number(const Word& key) {
-    static const char* const KEYS[] = {"depth", "movetime", "wtime", "btime", "winc", "binc", "movestogo"};
-    for (const char* k : KEYS)
-        if (word_is(key, k)) return true;
+template <int N> static bool word_in(const Word& word, const char* const (&list)[N]) {
+    for (const char* k : list)
+        if (word_is(word, k)) return true;
     return false;
 }
 
+static const char* const NUMBER_KEYS[] = {"depth", "movetime", "wtime",  "btime", "winc",
+                                          "binc",  "movestogo", "nodes", "mate",  "perft"};
+static const char* const FLAG_KEYS[] = {"searchmoves", "ponder", "infinite"};
+
+static bool is_keyword(const Word& word) { return word_in(word, NUMBER_KEYS) || word_in(word, FLAG_KEYS); }
+
+bool move_listed(const Move* moves, int count, Move m) {
+    return std::find(moves, moves + count, m) != moves + count;
+}
+
+// The words after "searchmoves" up to the next keyword, in any order of the
+// keywords. Words that name no move are left out here, illegal moves by the
+// search.
+static void read_search_moves(const char*& line, GoParams& go) {
+    Word word;
+    for (const char* rest = line; next_word(rest, word) && !is_keyword(word); line = rest) {
+        const Move m = word_to_move(word.text, word.length);
+        const bool room = go.search_move_count < MAX_MOVES - 1;
+        if (m && room && !move_listed(go.search_moves, go.search_move_count, m))
+            go.search_moves[go.search_move_count++] = m;
+    }
+}
+
 GoParams read_go_params(const char* line) {
-    GoParams go = {255, TIME_UNSET, {TIME_UNSET, TIME_UNSET}, {0, 0}, 0, false};
+    GoParams go = {255, TIME_UNSET, {TIME_UNSET, TIME_UNSET}, {0, 0}, 0, false, NODES_UNSET, 0, NO_PERFT, {}, 0};
     Word key, value;
     if (!next_word(line, key)) return go;  // "go" itself
     while (next_word(line, key)) {
         if (word_is(key, "ponder")) go.ponder = true;
-        if (!takes_number(key)) continue;
+        if (word_is(key, "searchmoves")) read_search_moves(line, go);
+        if (!word_in(key, NUMBER_KEYS)) continue;
         // A keyword that ends the line has no value and is ignored.
         if (!next_word(line, value)) break;
         const char* number = value.text;  // the read stops at the blank after it
@@ -84,6 +118,9 @@ GoParams read_go_params(const char* line) {
             int32_t n = int32_t(uint32_t(uint64_t(std::strtoll(number, nullptr, 10))));
             go.movestogo = std::clamp(n, -MAX_MOVESTOGO, MAX_MOVESTOGO);
         }
+        if (word_is(key, "nodes")) go.nodes = uint64_t(read_number(number, 0, INT64_MAX));
+        if (word_is(key, "mate")) go.mate = int(read_number(number, 0, MAX_MATE_MOVES));
+        if (word_is(key, "perft")) go.perft_depth = int(read_number(number, 0, INT32_MAX));
     }
     return go;
 }
@@ -94,9 +131,11 @@ int ponder_share(bool ponder_on, int mode) {
 }
 
 // The usable part of a clock at the start of a period: 5 %, at most half a
-// second, kept back.
+// second, kept back. An empty or overdrawn clock sets no schedule (0): a
+// negative one would turn every later budget of the period negative.
 static int64_t period_start_of(int64_t clock) {
-    return clock == TIME_UNSET ? TIME_UNSET - 500000 : std::max(clock - 500000, clock * 95 / 100);
+    if (clock == TIME_UNSET) return TIME_UNSET - 500000;
+    return std::max<int64_t>(std::max(clock - 500000, clock * 95 / 100), 0);
 }
 
 // Truncation of a floating-point time that cannot leave the 64-bit range.
@@ -179,14 +218,30 @@ TimeBudget allocate_time(const GoParams& go, Color side, int share, bool new_per
     return b;
 }
 
-void parse_go(const char* line) {
+// Under a node limit make-move polls often enough to stop within about a
+// four-thousandth of the limit, and within a few nodes of a small one. Two
+// moves at least: the uncounted moves of a report must step off a poll.
+static uint64_t poll_mask_for(uint64_t nodes) {
+    if (nodes == NODES_UNSET) return POLL_MASK_DEFAULT;
+    return std::bit_floor(std::clamp<uint64_t>(nodes / 4096, 2, POLL_MASK_DEFAULT + 1)) - 1;
+}
+
+// The score of a mate in the given number of moves or fewer, for the side to move.
+static int mate_goal_for(int moves) { return moves > 0 ? MATE - (2 * moves - 1) : MATE + 1; }
+
+static void set_limits(const GoParams& go) {
     extension_used = false;
     report_cpuload = true;
     last_report_time = 0;
-    GoParams go = read_go_params(line);
     max_depth = go.depth;
-    // "ponder" counts only with the Ponder option on.
-    pondering = go.ponder && option_ponder;
+    node_limit = go.nodes;
+    poll_mask = poll_mask_for(go.nodes);
+    mate_goal = mate_goal_for(go.mate);
+    search_move_count = go.search_move_count;
+    std::copy_n(go.search_moves, go.search_move_count, search_moves);
+    // "go ponder" waits for "ponderhit" or "stop" whatever the Ponder option
+    // says; the option only lets the budget count on pondering.
+    pondering = go.ponder;
     TimeBudget b = allocate_time(go, Color(board.side_to_move), ponder_share(option_ponder, ponderhit_mode),
                                  new_game_pending, time_period);
     hard_limit = b.hard_limit;
@@ -196,4 +251,16 @@ void parse_go(const char* line) {
     time_ratio = b.time_ratio;
     increment = b.increment;
     search_unlimited = b.search_unlimited;
+}
+
+void parse_go(const char* line) { set_limits(read_go_params(line)); }
+
+void go_command(const char* line) {
+    const GoParams go = read_go_params(line);
+    if (go.perft_depth != NO_PERFT) {
+        print_perft(go.perft_depth);
+        return;
+    }
+    set_limits(go);
+    start_search();
 }

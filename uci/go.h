@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "board/types.h"
+#include "uci/control.h"
 
 // What one go line says, times in microseconds.
 struct GoParams {
@@ -13,7 +14,13 @@ struct GoParams {
     int64_t clock_increment[2];
     int32_t movestogo;         // 0 = sudden death
     bool ponder;               // the word "ponder" was given
+    uint64_t nodes;            // NODES_UNSET when not given
+    int mate;                  // moves; 0 when not given
+    int perft_depth;           // NO_PERFT unless the line asks for a perft count
+    Move search_moves[MAX_MOVES];  // distinct moves named after "searchmoves"
+    int search_move_count;
 };
+constexpr int NO_PERFT = -1;
 
 // The start of the current time-control period, kept from one go to the next.
 struct TimePeriod {
@@ -33,6 +40,9 @@ struct TimeBudget {
 
 GoParams read_go_params(const char* line);
 
+// Whether m is one of the count moves of the list.
+bool move_listed(const Move* moves, int count, Move m);
+
 // How much the ponder options lower the sudden-death divisors.
 int ponder_share(bool ponder_on, int mode);
 
@@ -42,3 +52,6 @@ TimeBudget allocate_time(const GoParams& go, Color side, int share, bool new_per
 
 // Sets the search limits of uci/control.h from one go line.
 void parse_go(const char* line);
+
+// The "go" command: a perft count, or a search with the limits of the line.
+void go_command(const char* line);

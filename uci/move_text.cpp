@@ -27,6 +27,14 @@ Move text_to_move(const char* text) {
     return m;
 }
 
+Move word_to_move(const char* word, int length) {
+    if (length != 4 && length != 5) return 0;
+    Move m = text_to_move(word);
+    if (m == 0 || length == 4) return m;
+    const char* letter = std::strchr(PROMOTION_LETTERS + 4, word[4]);
+    return letter && *letter ? m | Move(letter - PROMOTION_LETTERS) << 12 : 0;
+}
+
 char* move_to_text(Move m, char* buffer) {
     if (m == 0) {
         std::memcpy(buffer, "NULL", 5);

@@ -8,5 +8,10 @@
 // do not name two squares. No promotion code is added here.
 Move text_to_move(const char* text);
 
+// The move one whole word names: the squares of its first four characters
+// and, in a word of five, the promotion letter; 0 when it names none. Whether
+// the move is legal is left to the caller.
+Move word_to_move(const char* word, int length);
+
 // Writes the text of m ("NULL" for no move) into buffer (six bytes) and returns it.
 char* move_to_text(Move m, char* buffer);

@@ -2,11 +2,13 @@
 
 #include <csetjmp>
 
+#include "board/position.h"
 #include "platform/clock.h"
 #include "uci/commands.h"
 #include "uci/driver.h"
 #include "uci/input.h"
 #include "uci/report.h"
+#include "uci/search_threads.h"
 
 void abort_search() {
     if (searching) std::longjmp(abort_point, 1);
@@ -32,8 +34,21 @@ static void soft_stops(int64_t limit_time) {
     if (!fail_high_seen && limit_time >= late_limit && !score_dropped) postpone_or_stop();
 }
 
+// A node count or a proven mate that the go line asked for; d as for poll.
+static bool goal_reached(int d) {
+    return nodes_white + nodes_black + nodes_null + helper_node_total() >= node_limit ||
+           (d > 0 && best_score >= mate_goal);
+}
+
 void poll(int d) {
     if (!searching) return;
+    if (goal_reached(d)) {
+        await_release();
+        abort_search();
+    }
+    // Under a node limit make-move calls in more often than every 4096 White
+    // moves; the clock and the input are still served at that pace.
+    if (d == 0 && (nodes_white & POLL_MASK_DEFAULT) != 0) return;
     int64_t now = now_us();
     int64_t limit_time = now - limit_start;
     int64_t report_time_now = now - search_start;

@@ -44,9 +44,9 @@ static const char* skip(const char* text, int n) {
 
 void play_move_uncounted(Move m) {
     if (board.side_to_move == White) {
-        // make_move counts White moves and polls when the count reaches a
-        // multiple of 4096; stepping back first keeps it off such a multiple.
-        if (nodes_white & 0xfff) nodes_white--;
+        // make_move counts White moves and polls when the count's bits under
+        // poll_mask are all zero; stepping back first keeps it off such a count.
+        if (nodes_white & poll_mask) nodes_white--;
         make_move<White>(m);
     } else {
         nodes_black--;

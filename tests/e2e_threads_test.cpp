@@ -103,6 +103,15 @@ TEST_P(ThreadsSearch, NodeCountsOfInfoLinesNeverFall) {
     EXPECT_GE(counted, 2);
 }
 
+// A node limit counts the helpers' nodes too: the search ends near the
+// limit, not once the main thread alone has made that many.
+TEST_P(ThreadsSearch, NodeLimitCountsEveryThread) {
+    const uint64_t limit = 400000;
+    const uint64_t nodes = nodes_of(final_info(search("startpos moves e2e4 e7e5", "go nodes 400000").lines));
+    EXPECT_GE(nodes, limit);
+    EXPECT_LT(nodes, limit + limit / 2);
+}
+
 TEST_P(ThreadsSearch, QuitDuringTheSearchEndsTheProcessAtOnce) {
     engine.send("position startpos");
     engine.send("go infinite");

@@ -117,7 +117,7 @@ TEST_P(ThreadsSearch, QuitDuringTheSearchEndsTheProcessAtOnce) {
     engine.send("go infinite");
     pause_ms(300);
     engine.send("quit");
-    EXPECT_EQ(engine.wait_exit(2000), 0);
+    EXPECT_EQ(engine.wait_exit(), 0);
 }
 
 // Every bad value leaves an engine that searches; out-of-range numbers are

@@ -9,6 +9,7 @@
 #include "eval/evaluate.h"
 #include "eval/material.h"
 #include "eval/psq.h"
+#include "uci/output.h"
 
 bool position_broken;
 
@@ -163,8 +164,9 @@ Square lowest_or_a1(Bitboard b) { return b ? lsb(b) : 0; }
 }  // namespace
 
 void print_position_error(const char* text) {
-    std::printf("error positional: %s\n", text);
-    std::fflush(stdout);
+    char line[96];
+    std::snprintf(line, sizeof line, "error positional: %s", text);
+    write_info_string(line);
 }
 
 void parse_board_field(const char* field) {

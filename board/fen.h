@@ -12,7 +12,7 @@ void parse_board_field(const char* field);
 // Bitboards, keys, material signature, piece-square score, evaluation of
 // record 0 and the plausibility warnings.
 void setup_position();
-// Prints "error positional: <text>".
+// Prints the warning "info string error positional: <text>".
 void print_position_error(const char* text);
 
 // Set by setup_position when the position failed a king count, a piece count

@@ -1,13 +1,13 @@
 #include "eval/pawns.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 
 #include "board/attacks.h"
 #include "eval/kpk.h"
 #include "eval/masks.h"
 #include "eval/psq.h"
+#include "uci/output.h"
 
 constinit thread_local PawnEntry* PawnHash = nullptr;
 
@@ -15,7 +15,7 @@ void init_pawn_hash() {
     PawnHash = static_cast<PawnEntry*>(std::calloc(PAWN_HASH_SIZE, sizeof(PawnEntry)));
     if (!PawnHash) {
         // The evaluation cannot run without its cache; there is nothing to fall back on.
-        std::fputs("veldor: cannot allocate the pawn cache\n", stderr);
+        write_info_string("cannot allocate the pawn cache");
         std::exit(1);
     }
 }

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "search/tt.h"
 #include "uci/commands.h"
@@ -56,27 +57,28 @@ static void write_all(const char* data, size_t size) {
 // Keeps searches and tables tiny: "go" lines get a two-ply limit appended
 // (a perft count, whose last depth counts, gets two plies too), and Hash
 // values above 16 MB are not passed on.
-static bool rewrite(char* line) {
-    if (!std::strncmp(line, "go", 2)) std::strcat(line, std::strstr(line, "perft") ? " depth 2 perft 2" : " depth 2");
-    const char* hash = std::strstr(line, "name Hash value ");
-    return !(hash && std::strtol(hash + 16, nullptr, 10) > 16);
+static bool rewrite(std::string& line) {
+    if (!line.compare(0, 2, "go")) line += line.find("perft") != std::string::npos ? " depth 2 perft 2" : " depth 2";
+    const size_t hash = line.find("name Hash value ");
+    return hash == std::string::npos || std::strtol(line.c_str() + hash + 16, nullptr, 10) <= 16;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > 900000) return 0;  // the pipe holds the whole input and the closing quit
-    static char line[LINE_BUFFER_SIZE + 16];
+    // Outside the frames that "quit" leaves by its jump.
+    static std::string line;
     write_all(reinterpret_cast<const char*>(data), size);
     write_all("\nquit\n", 6);
     inside_input = true;
     if (!setjmp(input_done)) {
-        for (;;) {
-            if (!read_line(line, LINE_BUFFER_SIZE)) break;
-            if (rewrite(line)) dispatch_command(line);
+        for (const char* text; (text = read_line());) {
+            line = text;
+            if (rewrite(line)) dispatch_command(line.data());
         }
     }
     inside_input = false;
     // An input may end in the middle of a search or of its own lines.
-    while (input_pending()) read_line(line, LINE_BUFFER_SIZE);
+    while (input_pending()) read_line();
     searching = false;
     new_game();
     return 0;

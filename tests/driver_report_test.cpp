@@ -86,7 +86,8 @@ TEST_F(Reports, CpuloadOnlyOnceAndOnlyAfterAFifthOfASecond) {
     const std::string early = captured([] { report_line(200000, -32767, 0, 32767); });
     EXPECT_EQ(early.find("cpuload"), std::string::npos) << early;
     const std::string first = captured([] { report_line(200001, -32767, 0, 32767); });
-    EXPECT_TRUE(std::regex_search(first, std::regex(" pv [^\n]* cpuload [0-9]+\n$"))) << first;
+    // Before the pv, which runs to the end of the line.
+    EXPECT_TRUE(std::regex_search(first, std::regex(" nps [0-9]+ cpuload [0-9]+ pv [^\n]*\n$"))) << first;
     const std::string second = captured([] { report_line(5000000, -32767, 0, 32767); });
     EXPECT_EQ(second.find("cpuload"), std::string::npos) << second;
 }
@@ -95,7 +96,7 @@ TEST_F(Reports, NoProcessorCountGivesZeroLoad) {
     cpu_count = 0;
     report_cpuload = true;
     const std::string line = captured([] { report_line(300000, -32767, 0, 32767); });
-    EXPECT_TRUE(line.ends_with(" cpuload 0\n")) << line;
+    EXPECT_NE(line.find(" cpuload 0 pv "), std::string::npos) << line;
     last_report_time = 0;
     const std::string periodic = captured([] { report_time(1500000); });
     EXPECT_TRUE(periodic.ends_with(" cpuload 0\n")) << periodic;
@@ -124,7 +125,7 @@ TEST_F(Reports, PonderMoveIsTheSecondMoveOfTheLine) {
     move_to_text(ponder_move, ponder);
     if (pv.find(' ') == std::string::npos) {
         EXPECT_EQ(ponder_move, 0u);
-        EXPECT_EQ(bestmove, std::string("bestmove ") + best + " ponder NULL\n");
+        EXPECT_EQ(bestmove, std::string("bestmove ") + best + "\n");
     } else {
         EXPECT_EQ(pv.substr(0, pv.find(' ')), best);
         EXPECT_EQ(pv.substr(pv.find(' ') + 1, std::string(ponder).size()), ponder);
@@ -141,16 +142,16 @@ TEST_F(Reports, StaleReplyIsNotOfferedWhenTheLineEndsAtTheBestMove) {
     move_to_text(best_move, best);
     const std::string line = captured([] { report_line(1000, -32767, 0, 32767); });
     EXPECT_TRUE(line.ends_with(std::string(" pv ") + best + "\n")) << line;
-    EXPECT_EQ(captured(report_bestmove), std::string("bestmove ") + best + " ponder NULL\n");
+    EXPECT_EQ(captured(report_bestmove), std::string("bestmove ") + best + "\n");
 }
 
-TEST_F(Reports, NoMoveReadsNull) {
+TEST_F(Reports, NoMoveIsTheNullMoveAndNoPv) {
     best_move = 0;
     best_depth = 0;
     report_cpuload = false;
     const std::string line = captured([] { report_line(0, -32767, -30000, 32767); });
     EXPECT_TRUE(std::regex_match(line, std::regex("info depth 0 seldepth [0-9]+ score mate 0  time 0 nodes [0-9]+ "
-                                                  "nps 0 pv NULL\n")))
+                                                  "nps 0\n")))
         << line;
-    EXPECT_EQ(captured(report_bestmove), "bestmove NULL\n");
+    EXPECT_EQ(captured(report_bestmove), "bestmove 0000\n");
 }

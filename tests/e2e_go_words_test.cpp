@@ -260,8 +260,8 @@ TEST_F(EngineSearch, LongReversibleTailSearches) {
         for (int cycle = 0; cycle < 14; ++cycle) game += i % 2 ? " g1h3 b8a6 h3g1 a6b8" : " b8a6 g1h3 a6b8 h3g1";
     }
     // 8 * 57 = 456 plies so far; then 63 cycles and three plies, 255 in all.
-    for (int cycle = 0; cycle < 63; ++cycle) game += " b1c3 g8f6 c3b1 f6g8";
-    game += " b1c3 g8f6 c3b1";
+    for (int cycle = 0; cycle < 63; ++cycle) game += " b1d2 g8e7 d2b1 e7g8";
+    game += " b1d2 g8e7 d2b1";
     for (const char* go : {"go depth 8", "go wtime 2000 btime 2000"}) search(game, go, 30000);
     engine.send("position " + game);
     engine.send("go infinite");

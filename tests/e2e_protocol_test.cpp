@@ -18,7 +18,7 @@ namespace {
 const std::vector<std::string> OPTION_LINES = {
     "option name Hash type spin default 128 min 4 max 16384",
     "option name Ponder type check default false",
-    "option name Move on Ponderhit type combo var Never var Sometimes var Always default Sometimes",
+    "option name Move on Ponderhit type combo default Sometimes var Never var Sometimes var Always",
     "option name Threads type spin default 1 min 1 max 256",
 };
 
@@ -43,6 +43,10 @@ std::vector<std::string> reply_to(Engine& engine, const std::string& line) {
 }
 
 bool has_prefix(const std::string& text, const std::string& prefix) { return text.rfind(prefix, 0) == 0; }
+
+bool any_bestmove(const std::vector<std::string>& lines) {
+    return std::any_of(lines.begin(), lines.end(), [](const std::string& l) { return has_prefix(l, "bestmove"); });
+}
 
 // Virtual memory size of the engine in kB (the transposition table is a
 // large part of it).
@@ -98,6 +102,9 @@ TEST(Handshake, BinaryBytesAndLongLines) {
     engine.send_raw("\x01\x02\xff\xfe\x7f garbage\n"s);
     engine.send_raw("\0quit\n"s);  // not "quit": the line ends at the zero byte
     engine.send_raw("is\0ready\n"s);
+    // A zero byte ends no line early: these are not "isready" and "quit".
+    engine.send_raw("isready\0\n"s);
+    engine.send_raw("quit\0quit\n"s);
     engine.send_raw("\r\n\n\r\r\n");
     EXPECT_TRUE(sync_engine(engine).empty());
 
@@ -106,10 +113,9 @@ TEST(Handshake, BinaryBytesAndLongLines) {
     std::string moves = "position startpos moves";
     while (moves.size() < 100000) moves += " g1f3 g8f6 f3g1 f6g8";
     EXPECT_TRUE(reply_to(engine, moves).empty());
-    // A line longer than the 65535-character buffer is taken in pieces, and
-    // each piece is a line of its own.
+    // A line longer than any buffer is still one line: the word at its end
+    // is no command of its own.
     engine.send(std::string(65535, ' ') + "isready");
-    EXPECT_EQ(engine.read_until("readyok").size(), 1u);
     EXPECT_TRUE(sync_engine(engine).empty());
 }
 
@@ -157,6 +163,41 @@ TEST(Ending, QuitOrEndOfInputDuringSearchPrintsNoBestmove) {
     }
 }
 
+// Nobody reads the engine's output any more: the next line it writes fails,
+// and it ends as for "quit", idle or searching, whether SIGPIPE reaches it
+// ignored (as from a GUI that ignores it) or at its default.
+struct GoneReader {
+    const char* name;
+    bool default_sigpipe;
+    const char* before;  // sent while the output is still read
+    const char* after;   // sent once it is not
+};
+void PrintTo(const GoneReader& c, std::ostream* os) { *os << c.name; }
+
+const GoneReader GONE_READERS[] = {
+    {"idle_sigpipe_ignored", false, "", "isready\n"},
+    {"idle_sigpipe_default", true, "", "isready\n"},
+    {"searching_sigpipe_ignored", false, "position startpos\ngo infinite\n", ""},
+    {"searching_sigpipe_default", true, "position startpos\ngo infinite\n", ""},
+};
+
+class GoneReaderTest : public testing::TestWithParam<GoneReader> {};
+
+TEST_P(GoneReaderTest, EndsAsForQuit) {
+    const GoneReader& c = GetParam();
+    EngineProcess engine;
+    ASSERT_TRUE(engine.start(VELDOR_BINARY, c.default_sigpipe));
+    engine.send_raw(c.before);
+    sync_engine(engine);
+    engine.close_output();
+    engine.send_raw(c.after);
+    // Not killed by a signal (-2), and not running on (-1).
+    EXPECT_EQ(engine.wait_exit(15000), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ending, GoneReaderTest, testing::ValuesIn(GONE_READERS),
+                         [](const testing::TestParamInfo<GoneReader>& info) { return std::string(info.param.name); });
+
 // The poll inside a search reads through the same buffer as the idle loop:
 // lines that arrived together are all served, a line that arrives in parts
 // is read to its end, and nothing is read twice.
@@ -192,7 +233,8 @@ const HashCase HASH_CASES[] = {
     {"setoption name Hash value -4", 0},
     {"setoption name Hash value 99999999999999999999999", 0},
     {"setoption name Hash value", 0},
-    {"setoption name hash value 4", 0},
+    {"setoption name hash value 4", -124},
+    {"setoption name HASH value 16", -112},
     {"setoption name Hash  value 4", 0},
     {"setoption value 4 name Hash", 0},
     {"setoption name Hash value 4", -124},
@@ -210,6 +252,25 @@ TEST(Options, HashSizeWithinItsRangeOnly) {
         EXPECT_NEAR(change_mb, c.change_mb, 8) << c.line;
         reply_to(engine, "setoption name Hash value 128");
     }
+}
+
+// A GUI should not set options during a search, but some do: the option
+// then takes effect once the search has ended.
+TEST(Options, SetDuringASearchActsWhenItEnds) {
+    Engine engine;
+    sync_engine(engine);
+    const long base_kb = virtual_kb(engine.pid);
+    engine.send("position startpos");
+    engine.send("go infinite");
+    engine.read_until("info", true);
+    engine.send("setoption name Hash value 4");
+    const std::vector<std::string> during = sync_engine(engine);
+    EXPECT_FALSE(any_bestmove(during));
+    EXPECT_NEAR((virtual_kb(engine.pid) - base_kb) / 1024, 0, 8) << "the search still runs with its table";
+    engine.send("stop");
+    engine.read_until("bestmove", true);
+    sync_engine(engine);
+    EXPECT_NEAR((virtual_kb(engine.pid) - base_kb) / 1024, -124, 8);
 }
 
 // The Ponder option lets the time budget count on pondering: on a 25 s clock
@@ -251,7 +312,11 @@ struct BadPosition {
 };
 void PrintTo(const BadPosition& c, std::ostream* os) { *os << c.name; }
 
-std::string warning(const char* text) { return std::string("error positional: ") + text; }
+std::string warning(const char* text) { return std::string("info string error positional: ") + text; }
+// The one line that names the move where a move list stops.
+std::string refusal(const char* move) {
+    return std::string("info string illegal move ") + move + "; the moves from it on are not played";
+}
 
 const BadPosition BAD_POSITIONS[] = {
     {"garbage_fen", "position fen garbage", {warning("king white != 1"), warning("king black != 1")}},
@@ -270,10 +335,16 @@ const BadPosition BAD_POSITIONS[] = {
     {"too_many_ranks_are_not_read", "position fen 4k3/8/8/8/8/8/8/4K3/8/K7 w - - 0 1", {}},
     {"too_many_ranks_then_moves", "position fen 4k3/8/8/8/8/8/8/4K3/p/p w - - 0 1 moves e1d1 e8d8", {}},
     {"unknown_letters", "position fen 4k3/8/8/xyz/8/8/8/4K3 w - - 0 1 moves e1d1", {}},
-    {"illegal_and_truncated_moves", "position startpos moves e2e5 e7 e1g1 e2e4x e7e5 e1e2 z", {}},
-    {"promotion_without_letter", "position fen 4k3/1P6/8/8/8/8/8/4K3 w - - 0 1 moves b7b8 b7b8Q b7b8k", {}},
+    {"illegal_and_truncated_moves", "position startpos moves e2e5 e7 e1g1 e2e4x e7e5 e1e2 z", {refusal("e2e5")}},
+    {"truncated_move", "position startpos moves e2e4 e7", {refusal("e7")}},
+    {"move_with_a_trailing_letter", "position startpos moves e2e4x", {refusal("e2e4x")}},
+    {"castling_written_as_king_takes_rook",
+     "position startpos moves e2e4 e7e5 g1f3 b8c6 f1c4 g8f6 e1h1 f8c5", {refusal("e1h1")}},
+    {"pinned_man_moves", "position fen 4k3/4r3/8/8/8/8/4B3/4K3 w - - 0 1 moves e2d3 e7e1", {refusal("e2d3")}},
+    {"promotion_without_letter", "position fen 4k3/1P6/8/8/8/8/8/4K3 w - - 0 1 moves b7b8 b7b8Q b7b8k",
+     {refusal("b7b8")}},
     {"moves_after_broken_position", "position fen 8/8/8/8/8/8/8/K7 w - - 0 1 moves a1a2 a2a3",
-     {warning("king black != 1")}},
+     {warning("king black != 1"), refusal("a1a2")}},
 };
 
 class BadPositionTest : public testing::TestWithParam<BadPosition> {};
@@ -283,18 +354,52 @@ TEST_P(BadPositionTest, WarnsAndGoesOn) {
     const BadPosition& c = GetParam();
     Engine engine;
     EXPECT_EQ(reply_to(engine, c.command), c.warnings);
-    EXPECT_TRUE(reply_to(engine, "position moves e2e4 a7a6 quit").empty());
+    // "quit" in a move list is no command; the list stops at the first move
+    // that cannot be played in the position reached.
+    const std::vector<std::string> refused = reply_to(engine, "position moves e2e4 a7a6 quit");
+    ASSERT_EQ(refused.size(), 1u);
+    EXPECT_TRUE(has_prefix(refused[0], "info string illegal move ")) << refused[0];
     engine.send("go depth 2");
     engine.read_until("bestmove", true);
     EXPECT_EQ(reply_to(engine, "position startpos moves e2e4"), std::vector<std::string>{});
     engine.send("go depth 2");
     std::vector<std::string> search = engine.read_until("bestmove", true);
     ASSERT_FALSE(search.empty());
-    EXPECT_NE(search.back(), "bestmove NULL");
+    EXPECT_NE(search.back(), "bestmove 0000");
 }
 
 INSTANTIATE_TEST_SUITE_P(Input, BadPositionTest, testing::ValuesIn(BAD_POSITIONS),
                          [](const testing::TestParamInfo<BadPosition>& info) { return std::string(info.param.name); });
+
+// However long a line, it is read whole and is one command: no part of it
+// runs as a command of its own, and the engine reads on after it.
+TEST(Input, OverlongLinesAreReadWhole) {
+    Engine engine;
+    const std::string blanks(70000, ' ');
+    const struct {
+        std::string line;
+        std::vector<std::string> reply;
+    } cases[] = {
+        {blanks + "isready", {}},
+        {blanks + "quit", {}},
+        {blanks + "go infinite", {}},
+        {"setoption name Ponder value " + std::string(70000, 'x') + " go infinite", {}},
+        {"position startpos moves" + blanks + "e2e4\r", {}},
+        {"position startpos moves" + blanks + "uci", {refusal("uci")}},
+        {std::string(300000, 'y'), {}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(reply_to(engine, c.line), c.reply) << c.line.substr(c.line.size() - 16);
+    // Nor does one during a search.
+    engine.send("position startpos");
+    engine.send("go infinite");
+    engine.read_until("info", true);
+    engine.send(blanks + "stop");
+    const std::vector<std::string> during = sync_engine(engine);
+    EXPECT_FALSE(any_bestmove(during));
+    engine.send("stop");
+    engine.read_until("bestmove", true);
+    EXPECT_TRUE(engine.read_available(300).empty());
+}
 
 // Knight moves between pawn moves: a game of 1600 plies whose every stretch
 // repeats positions.
@@ -318,13 +423,13 @@ TEST(LongGame, GameLongerThanThePlyStackStillSearches) {
     engine.send("go depth 4");
     std::vector<std::string> search = engine.read_until("bestmove", true);
     ASSERT_FALSE(search.empty());
-    EXPECT_NE(search.back(), "bestmove NULL");
+    EXPECT_NE(search.back(), "bestmove 0000");
     // The same game once more, now ending in a position seen before.
     EXPECT_TRUE(reply_to(engine, game + " g1h3 b8a6").empty());
     engine.send("go depth 4");
     search = engine.read_until("bestmove", true);
     ASSERT_FALSE(search.empty());
-    EXPECT_NE(search.back(), "bestmove NULL");
+    EXPECT_NE(search.back(), "bestmove 0000");
     EXPECT_TRUE(sync_engine(engine).empty());
 }
 

@@ -43,7 +43,7 @@ TEST(SelfPlay, ShortGameOfLegalMovesWithinTheClock) {
         const std::vector<std::string> answer = words_of(lines.back());
         ASSERT_EQ(answer.size(), 2u + (answer.size() > 2 ? 2u : 0u)) << lines.back();
         if (legal.empty()) {
-            EXPECT_EQ(lines.back(), "bestmove NULL");
+            EXPECT_EQ(lines.back(), "bestmove 0000");
             break;
         }
         ASSERT_TRUE(contains(legal, answer[1])) << position << ": " << lines.back();

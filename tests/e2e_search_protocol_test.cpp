@@ -6,7 +6,7 @@
 
 static const std::regex INFO_LINE(
     "info depth [0-9]+ seldepth [0-9]+ score (cp -?[0-9]+|mate -?[0-9]+) (|upperbound|lowerbound) time [0-9]+ "
-    "nodes [0-9]+ nps [0-9]+ pv (NULL|[a-h][1-8][a-h][1-8][nbrq]?( [a-h][1-8][a-h][1-8][nbrq]?)*)( cpuload [0-9]+)?");
+    "nodes [0-9]+ nps [0-9]+( cpuload [0-9]+)?( pv [a-h][1-8][a-h][1-8][nbrq]?( [a-h][1-8][a-h][1-8][nbrq]?)*)?");
 
 // Every line of a search has one of the known forms; the final full line
 // carries no bound word.
@@ -86,8 +86,7 @@ TEST_F(EngineSearch, OtherCommandsDuringASearchAreDropped) {
     engine.send("position startpos moves e2e4");
     engine.send("go infinite");
     pause_ms(100);
-    for (const char* line : {"position fen 4k3/8/8/8/8/8/8/R3K3 w Q - 0 1", "go depth 1", "uci",
-                             "setoption name Hash value 4"})
+    for (const char* line : {"position fen 4k3/8/8/8/8/8/8/R3K3 w Q - 0 1", "go depth 1", "uci"})
         engine.send(line);
     const SearchOutcome out = answer_to("stop", 2000);
     EXPECT_FALSE(any_starts_with(out.lines, "uciok"));
@@ -108,14 +107,52 @@ TEST_F(EngineSearch, QuitDuringASearchEndsWithoutAnswer) {
     EXPECT_EQ(engine.wait_exit(5000), 0);
 }
 
-TEST_F(EngineSearch, UcinewgameDuringASearchEndsIt) {
+// The search ends with its answer, and then the game is reset: a go with no
+// position searches the initial one.
+TEST_F(EngineSearch, UcinewgameDuringASearchEndsItThenResets) {
     engine.send("position startpos moves c2c4");
     engine.send("go infinite");
     pause_ms(200);
     const SearchOutcome out = answer_to("ucinewgame", 2000);
     expect_search_lines(out.lines);
     expect_legal_answer("startpos moves c2c4", out.lines.back());
+    expect_legal_answer("startpos", answer_to("go depth 3").lines.back());
     search("startpos moves c2c4 e7e5", "go depth 3");
+}
+
+// A move list stops at its first bad move, so the answer is for the
+// position before it, with that position's side to move.
+TEST_F(EngineSearch, MoveListStopsAtItsFirstBadMove) {
+    const struct {
+        const char* sent;
+        const char* stands_for;
+    } cases[] = {
+        {"startpos moves e2e4 e7e5 g1f3 b8c6 f1c4 g8f6 e1h1 d2d3", "startpos moves e2e4 e7e5 g1f3 b8c6 f1c4 g8f6"},
+        {"startpos moves e2e4 e2e4 e7e5", "startpos moves e2e4"},
+        {"startpos moves e2e4 e7e5 0000 d2d4", "startpos moves e2e4 e7e5"},
+        {"fen 4k3/4r3/8/8/8/8/4B3/4K3 w - - 0 1 moves e2d3 e8d8", "fen 4k3/4r3/8/8/8/8/4B3/4K3 w - - 0 1"},
+    };
+    for (const auto& c : cases) {
+        engine.send(std::string("position ") + c.sent);
+        const SearchOutcome out = answer_to("go depth 3", 5000);
+        ASSERT_FALSE(out.lines.empty()) << c.sent;
+        EXPECT_EQ(std::count_if(out.lines.begin(), out.lines.end(),
+                                [](const std::string& l) { return l.rfind("info string illegal move ", 0) == 0; }),
+                  1)
+            << c.sent;
+        expect_legal_answer(c.stands_for, out.lines.back());
+    }
+}
+
+// About 100000 characters on one line, far more than any read takes at once.
+TEST_F(EngineSearch, GameOfTwentyThousandPliesOnOneLine) {
+    std::string game = "startpos moves";
+    for (int i = 0; i < 5000; ++i) game += " g1f3 g8f6 f3g1 f6g8";
+    game += " e2e4";
+    ASSERT_GT(game.size(), 100000u);
+    const SearchOutcome out = search(game, "go depth 4");
+    // Black to move in the initial position after e2e4.
+    expect_legal_answer("startpos moves e2e4", out.lines.back());
 }
 
 // go ponder on a 60 s clock, then "ponderhit" after a short while.
@@ -176,11 +213,11 @@ TEST_F(EngineSearch, RootWithoutLegalMoves) {
         engine.send(std::string("position ") + c.position);
         const SearchOutcome out = answer_to("go depth 6", 5000);
         ASSERT_GE(out.lines.size(), 2u);
-        EXPECT_EQ(out.lines.back(), "bestmove NULL");
+        EXPECT_EQ(out.lines.back(), "bestmove 0000");
         const std::string info = out.lines[out.lines.size() - 2];
         EXPECT_EQ(info.rfind("info depth 0 ", 0), 0u) << info;
         EXPECT_NE(info.find(c.score), std::string::npos) << info;
-        EXPECT_TRUE(info.ends_with(" pv NULL")) << info;
+        EXPECT_EQ(info.find(" pv"), std::string::npos) << info;
     }
 }
 
@@ -195,8 +232,8 @@ TEST_F(EngineSearch, UnsearchablePositionsAnswerAtOnce) {
             engine.send(std::string("position ") + position);
             const SearchOutcome out = answer_to(go, 3000);
             ASSERT_GE(out.lines.size(), 2u) << position;
-            EXPECT_EQ(out.lines.back(), "bestmove NULL") << position;
-            EXPECT_TRUE(out.lines[out.lines.size() - 2].ends_with(" pv NULL")) << position;
+            EXPECT_EQ(out.lines.back(), "bestmove 0000") << position;
+            EXPECT_EQ(out.lines[out.lines.size() - 2].find(" pv"), std::string::npos) << position;
         }
         // Still ready for a good position.
         search("startpos moves b1c3", "go depth 3", 5000);
@@ -219,13 +256,13 @@ TEST_F(EngineSearch, ExhaustedAnalysisWaitsForTheGui) {
     engine.send("go infinite");
     EXPECT_FALSE(any_starts_with(lines_within(engine, 1500), "bestmove"));
     const SearchOutcome analysed = answer_to("stop", 2000);
-    EXPECT_EQ(analysed.lines.back(), "bestmove a1a8 ponder NULL");
+    EXPECT_EQ(analysed.lines.back(), "bestmove a1a8");
 
     set_options({"Ponder value true", "Move on Ponderhit value Never"});
     engine.send("go ponder wtime 60000 btime 60000");
     EXPECT_FALSE(any_starts_with(lines_within(engine, 1500), "bestmove"));
     const SearchOutcome pondered = answer_to("ponderhit", 15000);
-    EXPECT_EQ(pondered.lines.back(), "bestmove a1a8 ponder NULL");
+    EXPECT_EQ(pondered.lines.back(), "bestmove a1a8");
 }
 
 // At the mated node of a mate in one there is nothing to search, however
@@ -237,9 +274,9 @@ TEST_F(EngineSearch, MateInOneAnalysisStaysResponsive) {
         const char* position;
         const char* answer;
     } cases[] = {
-        {"fen 6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1", "bestmove a1a8 ponder NULL"},
-        {"fen r5k1/8/8/8/8/8/5PPP/6K1 b - - 0 1", "bestmove a8a1 ponder NULL"},
-        {"fen 6k1/6pp/3Nq3/8/2B5/8/8/R5K1 w - - 0 1", "bestmove a1a8 ponder NULL"},
+        {"fen 6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1", "bestmove a1a8"},
+        {"fen r5k1/8/8/8/8/8/5PPP/6K1 b - - 0 1", "bestmove a8a1"},
+        {"fen 6k1/6pp/3Nq3/8/2B5/8/8/R5K1 w - - 0 1", "bestmove a1a8"},
     };
     for (const auto& c : cases) {
         engine.send(std::string("position ") + c.position);

@@ -36,16 +36,16 @@ inline bool any_starts_with(const std::vector<std::string>& lines, const std::st
     return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.rfind(prefix, 0) == 0; });
 }
 
-// "bestmove X ponder Y" must name a legal move of the game given by the
-// position arguments, and Y a legal reply to it (or NULL).
+// "bestmove X" or "bestmove X ponder Y" must name a legal move X of the game
+// given by the position arguments, and Y a legal reply to it.
 inline void expect_legal_answer(const std::string& position_args, const std::string& line) {
     const std::vector<std::string> w = words_of(line);
-    ASSERT_EQ(w.size(), 4u) << line;
+    ASSERT_TRUE(w.size() == 2 || w.size() == 4) << line;
     ASSERT_EQ(w[0], "bestmove");
-    ASSERT_EQ(w[2], "ponder");
     set_game(position_args);
     EXPECT_TRUE(contains(legal_move_texts(), w[1])) << position_args << ": " << line;
-    if (w[3] == "NULL") return;
+    if (w.size() == 2) return;
+    ASSERT_EQ(w[2], "ponder");
     set_game(position_args + (position_args.find(" moves") == std::string::npos ? " moves " : " ") + w[1]);
     EXPECT_TRUE(contains(legal_move_texts(), w[3])) << position_args << ": " << line;
 }

@@ -106,10 +106,12 @@ TEST_P(ThreadsSearch, NodeCountsOfInfoLinesNeverFall) {
 // A node limit counts the helpers' nodes too: the search ends near the
 // limit, not once the main thread alone has made that many.
 TEST_P(ThreadsSearch, NodeLimitCountsEveryThread) {
-    const uint64_t limit = 400000;
-    const uint64_t nodes = nodes_of(final_info(search("startpos moves e2e4 e7e5", "go nodes 400000").lines));
+    // Counting the main thread alone would end near twice the limit with two
+    // threads; the margin allows for a main thread the system left waiting.
+    const uint64_t limit = 1000000;
+    const uint64_t nodes = nodes_of(final_info(search("startpos moves e2e4 e7e5", "go nodes 1000000").lines));
     EXPECT_GE(nodes, limit);
-    EXPECT_LT(nodes, limit + limit / 2);
+    EXPECT_LT(nodes, limit + limit * 6 / 10);
 }
 
 TEST_P(ThreadsSearch, QuitDuringTheSearchEndsTheProcessAtOnce) {

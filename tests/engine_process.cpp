@@ -20,7 +20,7 @@ static int64_t now_ms() {
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
-bool EngineProcess::start(const char* path) {
+bool EngineProcess::start(const char* path, bool default_sigpipe) {
     // A write to an engine that has already exited must fail, not kill the test.
     signal(SIGPIPE, SIG_IGN);
     int in_pipe[2], out_pipe[2];
@@ -34,8 +34,18 @@ bool EngineProcess::start(const char* path) {
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, in_pipe[0], 0);
     posix_spawn_file_actions_adddup2(&actions, out_pipe[1], 1);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    if (default_sigpipe) {
+        sigset_t signals;
+        sigemptyset(&signals);
+        sigaddset(&signals, SIGPIPE);
+        posix_spawnattr_setsigdefault(&attributes, &signals);
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+    }
     char* argv[] = {const_cast<char*>(path), nullptr};
-    int failed = posix_spawn(&pid, path, &actions, nullptr, argv, environ);
+    int failed = posix_spawn(&pid, path, &actions, &attributes, argv, environ);
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     ::close(in_pipe[0]);
     ::close(out_pipe[1]);
@@ -48,7 +58,7 @@ bool EngineProcess::start(const char* path) {
 EngineProcess::~EngineProcess() {
     close_input();
     if (pid > 0 && exit_status == -1) wait_exit(5000);
-    if (from_engine >= 0) ::close(from_engine);
+    close_output();
 }
 
 bool EngineProcess::send_raw(const std::string& bytes) {
@@ -67,6 +77,11 @@ bool EngineProcess::send(const std::string& line) { return send_raw(line + "\n")
 void EngineProcess::close_input() {
     if (to_engine >= 0) ::close(to_engine);
     to_engine = -1;
+}
+
+void EngineProcess::close_output() {
+    if (from_engine >= 0) ::close(from_engine);
+    from_engine = -1;
 }
 
 bool EngineProcess::read_line(std::string& line, int timeout_ms) {

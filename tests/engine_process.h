@@ -15,7 +15,11 @@ struct EngineProcess {
     int exit_status = -1;  // once it has been reaped
 
     // Starts the binary (the engine under test by default); false on failure.
-    bool start(const char* path = VELDOR_BINARY);
+    // The engine inherits the test's disposition of SIGPIPE (ignored) unless
+    // default_sigpipe is set, as when a shell starts it.
+    bool start(const char* path = VELDOR_BINARY, bool default_sigpipe = false);
+    // Closes the reading end of the engine's standard output.
+    void close_output();
     ~EngineProcess();
 
     // Writes text and a line feed. False when the engine no longer reads.

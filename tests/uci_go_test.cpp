@@ -49,9 +49,12 @@ const BudgetCase BUDGET_CASES[] = {
     {"infinite_and_unknown_words", nullptr, "go infinite searchmoves e2e4", White, 0, UNSET, UNSET, SKIP, SKIP, NAN,
      true},
     // A period that starts on an empty clock has no ratio to compare with.
-    {"empty_clock_first_go", nullptr, "go wtime 0", White, 0, 10000, 5000, 1250, 3750, NAN, false},
+    {"empty_clock_first_go", nullptr, "go wtime 0", White, 0, 0, 5000, 1250, 3750, NAN, false},
     {"empty_clock_movestogo", nullptr, "go wtime 0 movestogo 5", White, 0, 10000, 5000, SKIP, SKIP, NAN, false},
-    {"negative_clock", nullptr, "go wtime -5000", White, 0, 10000, 5000, SKIP, SKIP, NAN, false},
+    {"negative_clock", nullptr, "go wtime -5000", White, 0, 0, 5000, SKIP, SKIP, NAN, false},
+    // Nearly out of time: a fortieth of the clock and half the increment, at most 10 ms.
+    {"short_clock_with_increment", nullptr, "go wtime 100 winc 10", White, 0, 7250, 5000, SKIP, SKIP, NAN, false},
+    {"short_clock_large_increment", nullptr, "go wtime 400 winc 100", White, 0, 10000, 5000, SKIP, SKIP, NAN, false},
     // A period started on an overdrawn clock sets no schedule: the later
     // budgets are those of a fresh one.
     {"negative_period_start", "go wtime -1000", "go wtime 60000", White, 0, 11900000, 1190000, 297500, 892500, NAN,

@@ -53,7 +53,7 @@ protected:
 
 TEST(MoveText, ToText) {
     char buffer[6];
-    EXPECT_STREQ(move_to_text(0, buffer), "NULL");
+    EXPECT_STREQ(move_to_text(0, buffer), "0000");
     EXPECT_STREQ(move_to_text(make_move_word(sq("e7"), sq("e8"), MOVE_PROMO_QUEEN), buffer), "e7e8q");
     EXPECT_STREQ(move_to_text(make_move_word(sq("b2"), sq("a1"), MOVE_PROMO_KNIGHT), buffer), "b2a1n");
     EXPECT_STREQ(move_to_text(make_move_word(sq("a7"), sq("a8"), MOVE_PROMO_BISHOP), buffer), "a7a8b");
@@ -96,14 +96,21 @@ const PositionCase POSITION_CASES[] = {
      "rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq - 0 2"},
     {"moves_on_current_position", "startpos moves e2e4", "moves d7d5",
      "rnbqkbnr/ppp1pppp/8/3p4/4P3/8/PPPP1PPP/RNBQKBNR w KQkq - 0 2"},
-    {"illegal_move_in_the_middle", nullptr, "startpos moves e2e4 e2e4 e7e5 e1e3 g1f3",
-     "rnbqkbnr/pppp1ppp/8/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R b KQkq - 1 2"},
+    // A bad move ends the list: later moves would be played by the wrong side.
+    {"illegal_move_in_the_middle_ends_the_list", nullptr, "startpos moves e2e4 e2e4 e7e5 e1e3 g1f3",
+     "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1"},
+    {"castling_written_as_king_takes_rook", nullptr, "startpos moves e2e4 e7e5 g1f3 b8c6 f1c4 g8f6 e1h1 d2d3",
+     "r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4"},
+    {"null_move_ends_the_list", nullptr, "startpos moves e2e4 0000 e7e5",
+     "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1"},
     {"many_blanks_between_moves", nullptr, "startpos moves e2e4    e7e5 \t g1f3  ",
      "rnbqkbnr/pppp1ppp/8/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R b KQkq - 1 2"},
-    // With two blanks after "moves" the first move is read from the wrong characters.
-    {"two_blanks_after_moves", nullptr, "startpos moves  e2e4 e7e5", START_FEN},
-    {"truncated_and_malformed_moves", nullptr, "startpos moves e2 e2e e9e4 i1a3 -- 0000 e2e4",
+    {"two_blanks_after_moves", nullptr, "startpos moves  e2e4 e7e5",
+     "rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq - 0 2"},
+    {"truncated_move_ends_the_list", nullptr, "startpos moves e2 e2e4", START_FEN},
+    {"malformed_moves_end_the_list", nullptr, "startpos moves e2e4 e7e5x d2d4",
      "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1"},
+    {"squares_off_the_board", nullptr, "startpos moves e9e4 e2e4", START_FEN},
     {"castling_both_sides", nullptr, "fen r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1 moves e1g1 e8c8",
      "2kr3r/8/8/8/8/8/8/R4RK1 w - - 2 2"},
     {"en_passant", nullptr, "fen 4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1 moves e5d6",
@@ -119,10 +126,11 @@ const PositionCase POSITION_CASES[] = {
     // A king is never captured, even where an illegal move allowed it.
     {"no_king_capture", nullptr, "fen 4k3/8/8/8/8/8/4R3/4K3 w - - 0 1 moves e2e8",
      "4k3/8/8/8/8/8/4R3/4K3 w - - 0 1"},
-    {"king_left_in_check_then_capture_refused", nullptr, "fen 4k3/4r3/8/8/8/8/4B3/4K3 w - - 0 1 moves e2d3 e7e1",
-     "4k3/4r3/8/8/8/3B4/8/4K3 b - - 1 1"},
-    {"long_token_reads_its_first_four_characters", nullptr, "startpos moves " + LONG_TOKEN,
-     "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1"},
+    {"pinned_man_may_not_move", nullptr, "fen 4k3/4r3/8/8/8/8/4B3/4K3 w - - 0 1 moves e2d3 e7e1",
+     "4k3/4r3/8/8/8/8/4B3/4K3 w - - 0 1"},
+    {"king_may_not_step_into_check", nullptr, "fen 4k3/3r4/8/8/8/8/8/4K3 w - - 0 1 moves e1d1 e8e7",
+     "4k3/3r4/8/8/8/8/8/4K3 w - - 0 1"},
+    {"long_token_is_no_move", nullptr, "startpos moves " + LONG_TOKEN, START_FEN},
     {"long_keyword_sets_nothing", "startpos moves e2e4", LONG_WORD + " moves e7e5",
      "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1"},
     {"unknown_first_word", "startpos moves e2e4", "startposmoves e7e5",

@@ -1,10 +1,13 @@
 #include "uci/commands.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "board/fen.h"
 #include "eval/evaluate.h"
@@ -14,6 +17,7 @@
 #include "uci/driver.h"
 #include "uci/go.h"
 #include "uci/input.h"
+#include "uci/output.h"
 #include "uci/poll.h"
 #include "uci/position_cmd.h"
 #include "uci/search_threads.h"
@@ -25,17 +29,15 @@ bool new_game_pending = false;
 
 void print_banner() {
     // __DATE__ already pads a one-digit day with a blank.
-    std::fputs("Veldor 0.09\n" __DATE__ " " __TIME__ "\n"
-               "a UCI chess engine by the Veldor team\n",
-               stdout);
-    std::fflush(stdout);
+    write_text("Veldor 0.09\n" __DATE__ " " __TIME__ "\n"
+               "a UCI chess engine by the Veldor team\n");
 }
 
 void reply_uci() {
     cpu_count = processor_count();
     option_ponder = false;
     ponderhit_mode = 2;
-    std::fputs("id name Veldor 0.09\n"
+    write_text("id name Veldor 0.09\n"
                "id author the Veldor team\n"
                "id version 0.09\n"
                "id language C++20\n"
@@ -43,11 +45,9 @@ void reply_uci() {
                "id threads 1\n"
                "option name Hash type spin default 128 min 4 max 16384\n"
                "option name Ponder type check default false\n"
-               "option name Move on Ponderhit type combo var Never var Sometimes var Always default Sometimes\n"
+               "option name Move on Ponderhit type combo default Sometimes var Never var Sometimes var Always\n"
                "option name Threads type spin default 1 min 1 max 256\n"
-               "uciok\n",
-               stdout);
-    std::fflush(stdout);
+               "uciok\n");
 }
 
 // White and Black men of the initial position, files a to h.
@@ -86,17 +86,31 @@ void new_game() {
 static void set_hash_option(uint64_t mb) {
     const uint64_t asked = tt_entries_for(mb) / ENTRIES_PER_MB;
     const HashSize size = set_hash_size(mb);
-    if (size.fitting_mb < asked)
-        std::printf("info string Hash %" PRIu64 " MB does not fit in the available memory: capped at %" PRIu64 " MB\n",
-                    asked, size.fitting_mb);
-    if (size.used_mb < size.fitting_mb)
-        std::printf("info string Hash %" PRIu64 " MB could not be allocated: the table has %" PRIu64 " MB\n",
-                    size.fitting_mb, size.used_mb);
-    std::fflush(stdout);
+    char text[128];
+    if (size.fitting_mb < asked) {
+        std::snprintf(text, sizeof text,
+                      "Hash %" PRIu64 " MB does not fit in the available memory: capped at %" PRIu64 " MB", asked,
+                      size.fitting_mb);
+        write_info_string(text);
+    }
+    if (size.used_mb < size.fitting_mb) {
+        std::snprintf(text, sizeof text, "Hash %" PRIu64 " MB could not be allocated: the table has %" PRIu64 " MB",
+                      size.fitting_mb, size.used_mb);
+        write_info_string(text);
+    }
 }
 
 static bool matches_option(const char* text, const char* a, const char* b, const char* c) {
     return !std::strcmp(text, a) || !std::strcmp(text, b) || !std::strcmp(text, c);
+}
+
+// Option names are compared without regard to case, as clients may send them
+// in any.
+static bool same_name(const char* text, const char* name) {
+    for (; *text && *name; ++text, ++name)
+        if (std::tolower(static_cast<unsigned char>(*text)) != std::tolower(static_cast<unsigned char>(*name)))
+            return false;
+    return *text == *name;
 }
 
 // "setoption name <name> value <value>"; anything malformed or unknown is ignored.
@@ -107,14 +121,14 @@ static void set_option(char* line) {
     value[-1] = 0;  // the name ends at the blank before "value "
     name += 5;
     value += 6;
-    if (!std::strcmp(name, "Ponder")) {
+    if (same_name(name, "Ponder")) {
         if (matches_option(value, "true", "yes", "1")) option_ponder = true;
         if (matches_option(value, "false", "no", "0")) option_ponder = false;
-    } else if (!std::strcmp(name, "Move on Ponderhit")) {
+    } else if (same_name(name, "Move on Ponderhit")) {
         if (!std::strcmp(value, "Never")) ponderhit_mode = 1;
         if (!std::strcmp(value, "Sometimes")) ponderhit_mode = 2;
         if (!std::strcmp(value, "Always")) ponderhit_mode = 3;
-    } else if (!std::strcmp(name, "Hash")) {
+    } else if (same_name(name, "Hash")) {
         // Leading digits only; the saturating read keeps absurd values out of range.
         long long mb = std::strtoll(value, nullptr, 10);
         if (mb >= 4 && mb <= 16384) set_hash_option(uint64_t(mb));
@@ -129,39 +143,70 @@ static void set_option(char* line) {
 
 static bool starts_with(const char* line, const char* word) { return !std::strncmp(line, word, std::strlen(word)); }
 
-void dispatch_command(char* line) {
-    if (!std::strcmp(line, "ponderhit")) ponder_hit();
-    if (!std::strcmp(line, "quit")) std::exit(0);
-    if (!std::strcmp(line, "stop")) abort_search();
-    if (!std::strcmp(line, "isready")) {
+// "setoption" and "ucinewgame" lines that came during a search, in their
+// order; they act once it has ended. Static: the poll that stores them runs
+// inside the search, whose frames may be left by the abort jump.
+static std::vector<std::string> deferred_lines;
+
+static void run_deferred_lines() {
+    std::vector<std::string> lines;
+    lines.swap(deferred_lines);
+    for (std::string& line : lines) dispatch_command(line.data());
+}
+
+// The commands that act whether or not a search runs; true when the line was one.
+static bool dispatch_at_any_time(char* line) {
+    if (!std::strcmp(line, "ponderhit")) {
+        ponder_hit();
+    } else if (!std::strcmp(line, "quit")) {
+        std::exit(0);
+    } else if (!std::strcmp(line, "stop")) {
+        abort_search();
+    } else if (!std::strcmp(line, "isready")) {
         // A new table is faulted in here, off the clock: a GUI waits for
         // "readyok" before its first search. Not during a search, which it
         // would hold up.
         if (!searching) tt_fault_in();
-        std::fputs("readyok\n", stdout);
-        std::fflush(stdout);
-    }
-    if (!std::strcmp(line, "ucinewgame")) {
-        abort_search();
+        write_line("readyok");
+    } else if (!std::strcmp(line, "ucinewgame")) {
+        // A search ends first; the reset comes once it has.
+        if (searching) {
+            deferred_lines.emplace_back(line);
+            abort_search();
+        }
         new_game();
         tt_fault_in();
+    } else {
+        return false;
     }
-    // During a search only the commands above may act.
-    if (searching) return;
+    return true;
+}
+
+void dispatch_command(char* line) {
+    if (dispatch_at_any_time(line)) return;
+    if (searching) {
+        // A GUI should not change options while the engine thinks; those
+        // that do still get them, once the search is over.
+        if (starts_with(line, "setoption")) deferred_lines.emplace_back(line);
+        return;
+    }
     if (starts_with(line, "setoption")) {
-        abort_search();
         set_option(line);
-    }
-    if (starts_with(line, "go")) go_command(line);
-    if (starts_with(line, "position")) {
+    } else if (starts_with(line, "go")) {
+        // The search reads further lines into the reader's buffer, so the
+        // line is not looked at again.
+        go_command(line);
+        run_deferred_lines();
+    } else if (starts_with(line, "position")) {
         // The text after "position " (nothing when the line ends right after the word).
         parse_position(line[8] ? line + 9 : line + 8);
+    } else if (!std::strcmp(line, "uci")) {
+        reply_uci();
     }
-    if (!std::strcmp(line, "uci")) reply_uci();
 }
 
 void read_and_dispatch() {
-    char line[LINE_BUFFER_SIZE];
-    if (!read_line(line, LINE_BUFFER_SIZE)) std::exit(0);  // end of input: as "quit"
+    char* line = read_line();
+    if (!line) std::exit(0);  // end of input: as "quit"
     dispatch_command(line);
 }

@@ -7,8 +7,9 @@
 void read_and_dispatch();
 
 // Acts on one command line. While a search runs only "ponderhit", "quit",
-// "stop", "isready" and "ucinewgame" act; anything else is dropped. The line
-// may be changed in place.
+// "stop", "isready" and "ucinewgame" act: "ucinewgame" ends the search and
+// resets once it has, "setoption" waits for its end, anything else is
+// dropped. The line may be changed in place.
 void dispatch_command(char* line);
 
 // The initial position and empty caches; the next go starts a new

@@ -180,8 +180,10 @@ static void sudden_death_budget(TimeBudget& b, int64_t W, int64_t P, int share) 
         if (r < 0) H = to_time((long double)H * r * 3.0L);
     }
     if (W < 500000) {
-        H = 10000;
-        S = 5000;
+        // Nearly out of time: stay well inside the increment, as the poll and
+        // the scheduler can overrun a limit by a few milliseconds.
+        H = std::min<int64_t>(10000, W / 40 + I / 2);
+        S = H / 2;
     } else if (W < 1000000 && I < 500000) {
         S = W / 80;
         H = W / 20;

@@ -3,13 +3,12 @@
 // twice, and the pending test sees bytes already taken into its buffer.
 #pragma once
 
-// Room for one line: at most 65535 characters and the terminating zero.
-constexpr int LINE_BUFFER_SIZE = 65536;
-
-// Reads the next line (or the next piece of a line longer than the buffer)
-// into line, without its line feed, blocking until it is complete. Returns
-// false at the end of input when nothing was read.
-bool read_line(char* line, int size);
+// Reads the next line whole, whatever its length, blocking until its line
+// feed (or the end of input) has arrived, and returns it without the line
+// ending; nullptr at the end of input when nothing was read. The text lives
+// in the reader's own buffer: the caller may change it in place, and it
+// stays valid until the next call.
+char* read_line();
 
 // True when a line, or the start of one, can be read without waiting (the
 // end of input counts too: reading then reports it at once).

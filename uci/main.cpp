@@ -1,3 +1,4 @@
+#include "platform/streams.h"
 #include "search/tt.h"
 #include "uci/commands.h"
 #include "uci/input.h"
@@ -16,6 +17,9 @@ static void fault_in_while_idle() {
 }
 
 int main() {
+    // A reader that has gone shows as a failed write, which ends the engine
+    // as "quit" does.
+    keep_running_on_broken_pipe();
     print_banner();
     init_engine();
     new_game();

@@ -37,7 +37,7 @@ Move word_to_move(const char* word, int length) {
 
 char* move_to_text(Move m, char* buffer) {
     if (m == 0) {
-        std::memcpy(buffer, "NULL", 5);
+        std::memcpy(buffer, "0000", 5);  // UCI's null move
         return buffer;
     }
     Square from = move_from(m), to = move_to(m);

@@ -13,5 +13,5 @@ Move text_to_move(const char* text);
 // the move is legal is left to the caller.
 Move word_to_move(const char* word, int length);
 
-// Writes the text of m ("NULL" for no move) into buffer (six bytes) and returns it.
+// Writes the text of m ("0000" for no move) into buffer (six bytes) and returns it.
 char* move_to_text(Move m, char* buffer);

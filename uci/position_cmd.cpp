@@ -1,5 +1,6 @@
 #include "uci/position_cmd.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "board/fen.h"
@@ -9,6 +10,7 @@
 #include "movegen/movegen.h"
 #include "uci/control.h"
 #include "uci/move_text.h"
+#include "uci/output.h"
 
 // A game that comes within this many records of the end of the ply stack is
 // rebased, so that the deepest search line still fits above it.
@@ -64,42 +66,64 @@ template <Color C> static void candidates(Move* list) {
     }
 }
 
-// The move named at text in the current position, or 0. The squares come
-// from the first four characters at text, the promotion letter from the
-// fifth character of a five-character token.
-static Move find_move(const char* text, const char* token, int length) {
+// The move a token names, when it is well formed and pseudo-legal in the
+// current position; otherwise 0. Squares come from its first four
+// characters, a promotion from the fifth of a five-character token.
+static Move find_move(const char* token, int length) {
+    const Move m = word_to_move(token, length);
+    if (m == 0) return 0;
     Move list[MAX_MOVES];
     compute_attack_maps();
     if (board.side_to_move == White)
         candidates<White>(list);
     else
         candidates<Black>(list);
-    Move m = text_to_move(text);
-    if (length == 5) {
-        const char* letter = std::strchr("nbrq", token[4]);
-        if (letter) m |= Move(4 + (letter - "nbrq")) << 12;
-    }
-    // A king is never taken: after an illegal move sent earlier a king
-    // capture can be pseudo-legal, and it would leave a board without king.
+    // A king is never taken: a position set up with the side to move giving
+    // check makes that pseudo-legal, and it would leave a board without king.
     if (piece_kind(board.squares[move_to(m)]) == KING) return 0;
     for (Move* c = list; *c; c++)
         if ((*c & MOVE_IDENTITY) == m) return m;
     return 0;
 }
 
+// Plays m unless it leaves the mover's own king attacked; true when played.
+template <Color C> static bool play_if_legal(Move m) {
+    play_move_uncounted(m);
+    compute_attack_maps();
+    if (!in_check<C>(pos)) return true;
+    unmake_move<C>(m);
+    return false;
+}
+
+static bool play_token(const char* token, int length) {
+    // A position that failed the set-up checks has no moves to play.
+    if (position_broken) return false;
+    if (pos - ply_stack >= PLY_STACK_SIZE - SEARCH_ROOM) rebase_ply_stack();
+    const Move m = find_move(token, length);
+    if (m == 0) return false;
+    return board.side_to_move == White ? play_if_legal<White>(m) : play_if_legal<Black>(m);
+}
+
+// A move that cannot be played ends the list: every later move would be
+// played by the wrong side.
+static void report_refused_move(const char* token, int length) {
+    constexpr int SHOWN = 32;  // a long token is named by its start
+    char text[SHOWN + 64];
+    std::snprintf(text, sizeof text, "illegal move %.*s; the moves from it on are not played",
+                  length < SHOWN ? length : SHOWN, token);
+    write_info_string(text);
+}
+
 void parse_move_list(const char* text) {
-    while (*text) {
+    for (;;) {
         int length;
         const char* token = first_word(text, length);
-        // A position that failed the set-up checks has no moves to play.
-        if (!position_broken) {
-            if (pos - ply_stack >= PLY_STACK_SIZE - SEARCH_ROOM) rebase_ply_stack();
-            Move m = find_move(text, token, length);
-            if (m) play_move_uncounted(m);
+        if (length == 0) return;
+        if (!play_token(token, length)) {
+            report_refused_move(token, length);
+            return;
         }
-        // The token's length and one separator, counted from text.
-        text = skip(text, length + 1);
-        while (is_blank(*text)) text++;
+        text = token + length;
     }
 }
 

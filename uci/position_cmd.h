@@ -5,8 +5,8 @@
 
 // text: the line after "position ".
 void parse_position(const char* text);
-// Plays each move text that names a move of the position reached; others
-// are skipped.
+// Plays the moves in turn; at the first that is malformed or illegal in the
+// position reached it says so in an "info string" and plays no further.
 void parse_move_list(const char* text);
 // Makes m for the side to move without counting a node or polling input.
 void play_move_uncounted(Move m);

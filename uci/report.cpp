@@ -12,6 +12,7 @@
 #include "uci/control.h"
 #include "uci/driver.h"
 #include "uci/move_text.h"
+#include "uci/output.h"
 #include "uci/position_cmd.h"
 #include "uci/search_threads.h"
 
@@ -24,10 +25,7 @@ static char score_buffer[24];  // shared with the ponder move's text
 static char line_buffer[PV_TEXT_SIZE + 256];
 
 void emit_line(const char* text) {
-    if (detached_search) return;
-    std::fputs(text, stdout);
-    std::fputc('\n', stdout);
-    std::fflush(stdout);
+    if (!detached_search) write_line(text);
 }
 
 static uint64_t node_total() { return nodes_white + nodes_black + nodes_null + helper_node_total(); }
@@ -61,14 +59,12 @@ static Move pv_table_move(uint64_t key) {
 
 // Plays the principal variation out of the PV table, writes its text and
 // takes it back. The walk ends at a repetition, a missing or impossible
-// entry, or after 250 positions.
+// entry, or after 250 positions. No best move gives an empty text.
 static void walk_principal_variation() {
     // A reply found for an earlier best move is no reply to this one.
     ponder_move = 0;
-    if (best_move == 0) {
-        std::strcpy(pv_text, "NULL");
-        return;
-    }
+    pv_text[0] = '\0';
+    if (best_move == 0) return;
     uint64_t keys[MAX_PV_KEYS];
     int key_count = 0;
     keys[key_count++] = pos->hash_key;
@@ -102,21 +98,30 @@ static unsigned cpu_load(uint64_t cpu, int64_t span) {
 
 static uint64_t nodes_per_second(uint64_t nodes, int64_t ms) { return ms == 0 ? 0 : nodes / uint64_t(ms) * 1000; }
 
+// " cpuload N" once per search, on the first full line after 0.2 s;
+// otherwise the empty text.
+static const char* cpuload_text(int64_t elapsed) {
+    static char text[24];
+    text[0] = '\0';
+    if (report_cpuload && elapsed > 200000) {
+        uint64_t cpu = process_cpu_time_us() - uint64_t(cpu_mark);
+        std::snprintf(text, sizeof text, " cpuload %u", cpu_load(cpu, elapsed));
+        report_cpuload = false;
+    }
+    return text;
+}
+
+// The pv runs to the end of the line in every client, so it comes last and
+// the cpuload before it.
 void report_line(int64_t elapsed, int alpha, int score, int beta) {
     uint64_t nodes = node_total();
     int seldepth = selective_depth();
     int64_t ms = elapsed / 1000;
     walk_principal_variation();
-    int length = std::snprintf(line_buffer, sizeof line_buffer,
-                               "info depth %d seldepth %d score %s %s time %" PRIu64 " nodes %" PRIu64
-                               " nps %" PRIu64 " pv %s",
-                               best_depth / 2, seldepth, score_text(score), bound_text(score, alpha, beta),
-                               uint64_t(ms), nodes, nodes_per_second(nodes, ms), pv_text);
-    if (report_cpuload && elapsed > 200000) {
-        uint64_t cpu = process_cpu_time_us() - uint64_t(cpu_mark);
-        std::snprintf(line_buffer + length, sizeof line_buffer - length, " cpuload %u", cpu_load(cpu, elapsed));
-        report_cpuload = false;
-    }
+    std::snprintf(line_buffer, sizeof line_buffer,
+                  "info depth %d seldepth %d score %s %s time %" PRIu64 " nodes %" PRIu64 " nps %" PRIu64 "%s%s%s",
+                  best_depth / 2, seldepth, score_text(score), bound_text(score, alpha, beta), uint64_t(ms), nodes,
+                  nodes_per_second(nodes, ms), cpuload_text(elapsed), pv_text[0] ? " pv " : "", pv_text);
     emit_line(line_buffer);
 }
 
@@ -132,15 +137,16 @@ void report_time(int64_t elapsed) {
     last_report_time = elapsed;
 }
 
+// UCI's null move when there is none; no ponder word without a ponder move.
 void report_bestmove() {
-    if (best_move == 0) {
-        emit_line("bestmove NULL");
-        return;
-    }
     char best_text[8];
     move_to_text(best_move, best_text);
-    move_to_text(ponder_move, score_buffer);
-    std::snprintf(line_buffer, sizeof line_buffer, "bestmove %s ponder %s", best_text, score_buffer);
+    if (ponder_move == 0) {
+        std::snprintf(line_buffer, sizeof line_buffer, "bestmove %s", best_text);
+    } else {
+        move_to_text(ponder_move, score_buffer);
+        std::snprintf(line_buffer, sizeof line_buffer, "bestmove %s ponder %s", best_text, score_buffer);
+    }
     emit_line(line_buffer);
 }
 

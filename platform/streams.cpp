@@ -1,0 +1,27 @@
+#include "platform/streams.h"
+
+#include <cerrno>
+#include <csignal>
+
+#include <poll.h>
+#include <unistd.h>
+
+int read_input_bytes(char* buffer, int size) {
+    for (;;) {
+        ssize_t n = read(0, buffer, size_t(size));
+        if (n >= 0) return int(n);
+        if (errno != EINTR) return 0;
+    }
+}
+
+bool input_bytes_waiting() {
+    pollfd request = {0, POLLIN, 0};
+    // Any event, a hang-up or an error too, makes the next read return at
+    // once; a failed test counts as well, as the read then simply waits.
+    int ready;
+    do ready = poll(&request, 1, 0);
+    while (ready < 0 && errno == EINTR);
+    return ready != 0;
+}
+
+void keep_running_on_broken_pipe() { std::signal(SIGPIPE, SIG_IGN); }

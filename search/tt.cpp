@@ -92,67 +92,70 @@ struct Victim {
     }
 };
 
-// Lower-bound stores; AllNode marks the bound as an all node's and only
-// updates bounds of its own kind in place.
-template <bool AllNode>
-void store_lower(uint64_t key, int move, int depth, int score) {
+// The walk the bound stores share: the first entry of the key whose head
+// `updatable` accepts is changed in place by `update`; if there is none,
+// `fresh` overwrites the victim.
+template <class Updatable, class Update>
+void store_bound(uint64_t key, Updatable updatable, Update update, const TransEntry& fresh) {
     TransEntry* bucket = tt_bucket(key);
     const uint32_t high = key_high_of(key);
     Victim victim;
     for (int i = 0; i < BUCKET_SIZE; ++i) {
         const uint64_t first = load_word(bucket + i);
         const TransEntry head = entry_head(first);
-        const bool own_kind =
-            AllNode ? (head.lower_depth == 0 || (head.flags & TT_LOWER_ALL)) : !(head.flags & TT_EXACT);
-        if (head.key_high == high && depth >= head.lower_depth && own_kind) {
+        if (head.key_high == high && updatable(head)) {
             TransEntry e = whole_entry(bucket + i, first);
-            e.lower_depth = uint8_t(depth);
-            e.move = uint16_t(move & 0x7fff);
-            e.lower_score = int16_t(score);
+            update(e);
             e.age = tt_age;
-            e.flags = AllNode ? uint8_t(e.flags | TT_LOWER | TT_LOWER_ALL)
-                              : uint8_t((e.flags & ~TT_LOWER_ALL) | TT_LOWER);
             store_entry(bucket + i, e);
             return;
         }
         victim.consider(i, head);
     }
-    TransEntry e = fresh_entry(key);
-    e.lower_depth = uint8_t(depth);
-    e.move = uint16_t(move & 0x7fff);
-    e.lower_score = int16_t(score);
-    e.flags = AllNode ? uint8_t(TT_LOWER | TT_LOWER_ALL) : TT_LOWER;
-    store_entry(bucket + victim.index, e);
+    store_entry(bucket + victim.index, fresh);
+}
+
+// Lower-bound stores; AllNode marks the bound as an all node's and only
+// updates bounds of its own kind in place.
+template <bool AllNode>
+void store_lower(uint64_t key, int move, int depth, int score) {
+    TransEntry fresh = fresh_entry(key);
+    fresh.lower_depth = uint8_t(depth);
+    fresh.move = uint16_t(move & 0x7fff);
+    fresh.lower_score = int16_t(score);
+    fresh.flags = AllNode ? uint8_t(TT_LOWER | TT_LOWER_ALL) : TT_LOWER;
+    const auto updatable = [depth](const TransEntry& head) {
+        const bool own_kind =
+            AllNode ? (head.lower_depth == 0 || (head.flags & TT_LOWER_ALL)) : !(head.flags & TT_EXACT);
+        return depth >= head.lower_depth && own_kind;
+    };
+    const auto update = [&fresh](TransEntry& e) {
+        e.lower_depth = fresh.lower_depth;
+        e.move = fresh.move;
+        e.lower_score = fresh.lower_score;
+        e.flags = AllNode ? uint8_t(e.flags | TT_LOWER | TT_LOWER_ALL) : uint8_t((e.flags & ~TT_LOWER_ALL) | TT_LOWER);
+    };
+    store_bound(key, updatable, update, fresh);
 }
 
 // Upper-bound stores; CutNode marks the bound as a cut node's failure.
 template <bool CutNode>
 void store_upper(uint64_t key, int depth, int score) {
-    TransEntry* bucket = tt_bucket(key);
-    const uint32_t high = key_high_of(key);
-    Victim victim;
-    for (int i = 0; i < BUCKET_SIZE; ++i) {
-        const uint64_t first = load_word(bucket + i);
-        const TransEntry head = entry_head(first);
+    TransEntry fresh = fresh_entry(key);
+    fresh.upper_depth = uint8_t(depth);
+    fresh.upper_score = int16_t(score);
+    fresh.flags = CutNode ? uint8_t(TT_UPPER | TT_UPPER_CUT) : TT_UPPER;
+    const auto updatable = [depth](const TransEntry& head) {
         const bool own_kind =
             CutNode ? (head.upper_depth == 0 || (head.flags & TT_UPPER_CUT)) : !(head.flags & TT_EXACT);
-        if (head.key_high == high && depth >= head.upper_depth && own_kind) {
-            TransEntry e = whole_entry(bucket + i, first);
-            e.upper_depth = uint8_t(depth);
-            e.upper_score = int16_t(score);
-            e.age = tt_age;
-            e.flags = CutNode ? uint8_t(e.flags | TT_UPPER | TT_UPPER_CUT)
-                              : uint8_t((e.flags & ~TT_UPPER_CUT) | TT_UPPER);
-            store_entry(bucket + i, e);
-            return;
-        }
-        victim.consider(i, head);
-    }
-    TransEntry e = fresh_entry(key);
-    e.upper_depth = uint8_t(depth);
-    e.upper_score = int16_t(score);
-    e.flags = CutNode ? uint8_t(TT_UPPER | TT_UPPER_CUT) : TT_UPPER;
-    store_entry(bucket + victim.index, e);
+        return depth >= head.upper_depth && own_kind;
+    };
+    const auto update = [&fresh](TransEntry& e) {
+        e.upper_depth = fresh.upper_depth;
+        e.upper_score = fresh.upper_score;
+        e.flags = CutNode ? uint8_t(e.flags | TT_UPPER | TT_UPPER_CUT) : uint8_t((e.flags & ~TT_UPPER_CUT) | TT_UPPER);
+    };
+    store_bound(key, updatable, update, fresh);
 }
 
 void store_pv(uint64_t key, int move, int depth, int score) {

@@ -12,6 +12,7 @@
 #include "uci/output.h"
 
 bool position_broken;
+int fullmove_number = 1;
 
 namespace {
 
@@ -88,6 +89,15 @@ uint8_t half_moves_from(const Token& token) {
     uint32_t value = 0;
     for (; i < token.length && token.text[i] >= '0' && token.text[i] <= '9'; ++i) value = value * 10 + (token.text[i] - '0');
     return uint8_t(negative ? 0u - value : value);
+}
+
+// The move number of the sixth field: a positive decimal number, 1 when it
+// is missing or makes no sense.
+int move_number_from(const Token& token) {
+    int value = 0;
+    for (int i = 0; i < token.length && token.text[i] >= '0' && token.text[i] <= '9' && value < 100000; ++i)
+        value = value * 10 + (token.text[i] - '0');
+    return value > 0 ? value : 1;
 }
 
 int count(int code) { return popcount(board.piece_bb[code]); }
@@ -209,6 +219,7 @@ const char* read_fen(const char* text) {
     parse_board_field(has_board ? token.text : cursor);
     std::memset(ply_stack, 0, CLEARED_RECORDS * sizeof(PositionInfo));
     pos = ply_stack;
+    fullmove_number = 1;
     if (next_token(cursor, token)) {
         if (token.text[0] == 'w') board.side_to_move = White;
         if (token.text[0] == 'b') board.side_to_move = Black;
@@ -218,7 +229,7 @@ const char* read_fen(const char* text) {
                 pos->ep_square = uint8_t(en_passant_from(token));
                 if (next_token(cursor, token)) {
                     pos->fifty_count = half_moves_from(token);
-                    next_token(cursor, token);  // the move number is not used
+                    if (next_token(cursor, token)) fullmove_number = move_number_from(token);
                 }
             }
         }

@@ -19,3 +19,6 @@ void print_position_error(const char* text);
 // or the pawn-rank check: such a position must be neither searched nor have
 // moves generated in it.
 extern bool position_broken;
+// The move number of the last FEN read; the position command counts it on
+// with the moves it plays.
+extern int fullmove_number;

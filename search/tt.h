@@ -127,3 +127,8 @@ void tt_store_upper(uint64_t key, int depth, int score);
 void tt_store_cut_upper(int depth, int score);
 void tt_store_all_lower(int move, int depth, int score);
 void tt_store_exact(int move, int depth, int score);
+
+// Permille of the table holding bounds of the current search, from the
+// first HASHFULL_SAMPLE entries (the low key bits spread positions evenly).
+constexpr int HASHFULL_SAMPLE = 1000;
+int tt_hashfull();

@@ -1,4 +1,4 @@
-// Helpers shared by the board tests: square names, a FEN writer and its
+// Helpers shared by the board tests: square names, the FEN of the board and its
 // colour mirror, and a way to set a position up from scratch without losing
 // the game being played.
 #pragma once
@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "board/fen.h"
+#include "board/fen_writer.h"
 #include "board/position.h"
 #include "uci/startup.h"
 
@@ -34,39 +35,9 @@ inline Bitboard squares_bb(std::initializer_list<const char*> names) {
 inline Move move_of(const char* text, Move special = 0) { return make_move_word(sq(text), sq(text + 2), special); }
 
 inline std::string fen_of_board() {
-    static const char LETTERS[] = ".PNKBBRQ.pnkbbrq";
-    std::string fen;
-    for (int rank = 7; rank >= 0; --rank) {
-        int gap = 0;
-        for (int file = 0; file < 8; ++file) {
-            const int code = board.squares[make_square(file, rank)];
-            if (code == EMPTY) {
-                ++gap;
-                continue;
-            }
-            if (gap) fen += char('0' + gap);
-            gap = 0;
-            fen += LETTERS[code];
-        }
-        if (gap) fen += char('0' + gap);
-        if (rank) fen += '/';
-    }
-    fen += board.side_to_move == White ? " w " : " b ";
-    std::string rights;
-    if (pos->castling & CASTLE_WHITE_SHORT) rights += 'K';
-    if (pos->castling & CASTLE_WHITE_LONG) rights += 'Q';
-    if (pos->castling & CASTLE_BLACK_SHORT) rights += 'k';
-    if (pos->castling & CASTLE_BLACK_LONG) rights += 'q';
-    fen += rights.empty() ? "-" : rights;
-    fen += ' ';
-    if (pos->ep_square) {
-        fen += char('a' + file_of(pos->ep_square));
-        fen += char('1' + rank_of(pos->ep_square));
-    } else {
-        fen += '-';
-    }
-    fen += ' ' + std::to_string(pos->fifty_count) + " 1";
-    return fen;
+    char text[FEN_TEXT_SIZE];
+    write_fen(text);
+    return text;
 }
 
 // The same position with the colours exchanged: ranks reflected, piece

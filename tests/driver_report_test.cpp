@@ -59,7 +59,7 @@ TEST_F(Reports, FullLineFormatWithEmptyBoundHasTwoBlanks) {
     const uint64_t key_before = pos->hash_key;
     const std::string line = captured([] { report_line(2500000, -32767, best_score, 32767); });
     const std::regex format(
-        "info depth 4 seldepth [0-9]+ score cp -?[0-9]+  time 2500 nodes ([0-9]+) nps ([0-9]+) pv "
+        "info depth 4 seldepth [0-9]+ score cp -?[0-9]+  time 2500 nodes ([0-9]+) nps ([0-9]+) hashfull [0-9]+ pv "
         "[a-h][1-8][a-h][1-8]( [a-h][1-8][a-h][1-8][nbrq]?)*\n");
     std::smatch m;
     ASSERT_TRUE(std::regex_match(line, m, format)) << line;
@@ -75,7 +75,7 @@ TEST_F(Reports, BoundWordsAndFirstMillisecond) {
     report_cpuload = false;
     const std::string low = captured([] { report_line(900, -100, 50, 50); });
     EXPECT_NE(low.find(" lowerbound time 0 nodes "), std::string::npos) << low;
-    EXPECT_NE(low.find(" nps 0 pv "), std::string::npos) << low;
+    EXPECT_TRUE(std::regex_search(low, std::regex(" nps 0 hashfull [0-9]+ pv "))) << low;
     const std::string high = captured([] { report_line(900, 50, 50, 100); });
     EXPECT_NE(high.find(" upperbound time 0 "), std::string::npos) << high;
 }
@@ -87,7 +87,8 @@ TEST_F(Reports, CpuloadOnlyOnceAndOnlyAfterAFifthOfASecond) {
     EXPECT_EQ(early.find("cpuload"), std::string::npos) << early;
     const std::string first = captured([] { report_line(200001, -32767, 0, 32767); });
     // Before the pv, which runs to the end of the line.
-    EXPECT_TRUE(std::regex_search(first, std::regex(" nps [0-9]+ cpuload [0-9]+ pv [^\n]*\n$"))) << first;
+    EXPECT_TRUE(std::regex_search(first, std::regex(" nps [0-9]+ hashfull [0-9]+ cpuload [0-9]+ pv [^\n]*\n$")))
+        << first;
     const std::string second = captured([] { report_line(5000000, -32767, 0, 32767); });
     EXPECT_EQ(second.find("cpuload"), std::string::npos) << second;
 }
@@ -108,7 +109,7 @@ TEST_F(Reports, PeriodicLineAdvancesItsMarks) {
     cpu_mark = 0;
     const std::string line = captured([] { report_time(3000000); });
     std::smatch m;
-    ASSERT_TRUE(std::regex_match(line, m, std::regex("info time 3000 nodes ([0-9]+) nps ([0-9]+) cpuload [0-9]+\n")))
+    ASSERT_TRUE(std::regex_match(line, m, std::regex("info time 3000 nodes ([0-9]+) nps ([0-9]+) hashfull [0-9]+ cpuload [0-9]+\n")))
         << line;
     EXPECT_EQ(std::stoull(m[2]), std::stoull(m[1]) / 3000 * 1000);
     EXPECT_EQ(last_report_time, 3000000);
@@ -151,7 +152,7 @@ TEST_F(Reports, NoMoveIsTheNullMoveAndNoPv) {
     report_cpuload = false;
     const std::string line = captured([] { report_line(0, -32767, -30000, 32767); });
     EXPECT_TRUE(std::regex_match(line, std::regex("info depth 0 seldepth [0-9]+ score mate 0  time 0 nodes [0-9]+ "
-                                                  "nps 0\n")))
+                                                  "nps 0 hashfull [0-9]+\n")))
         << line;
     EXPECT_EQ(captured(report_bestmove), "bestmove 0000\n");
 }

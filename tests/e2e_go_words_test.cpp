@@ -219,8 +219,11 @@ TEST_F(EngineSearch, PerftCountsEveryRootMove) {
         engine.send("go perft " + std::to_string(c.depth));
         std::vector<std::string> lines = engine.read_until("Nodes searched: ", true, 30000);
         ASSERT_FALSE(lines.empty()) << position;
-        // The set-up warnings of a broken position are no part of the count.
-        std::erase_if(lines, [](const std::string& l) { return l.find("error positional") != std::string::npos; });
+        // The set-up warnings of a broken position and the notice that it
+        // cannot be used are no part of the count.
+        std::erase_if(lines, [](const std::string& l) {
+            return l.find("error positional") != std::string::npos || l.rfind("info string ", 0) == 0;
+        });
         EXPECT_EQ(lines.back(), "Nodes searched: " + std::to_string(c.total)) << position;
         lines.pop_back();
         set_game(position);

@@ -20,6 +20,10 @@ const std::vector<std::string> OPTION_LINES = {
     "option name Ponder type check default false",
     "option name Move on Ponderhit type combo default Sometimes var Never var Sometimes var Always",
     "option name Threads type spin default 1 min 1 max 256",
+    "option name MultiPV type spin default 1 min 1 max 256",
+    "option name UCI_LimitStrength type check default false",
+    "option name UCI_Elo type spin default 2400 min 1320 max 2400",
+    "option name Clear Hash type button",
 };
 
 // A started engine whose banner has been read.
@@ -76,12 +80,12 @@ TEST(Handshake, BannerThenUciReplyWordForWord) {
 
     engine.send("uci");
     std::vector<std::string> reply = engine.read_until("uciok");
-    ASSERT_EQ(reply.size(), 11u);
+    ASSERT_EQ(reply.size(), 6 + OPTION_LINES.size() + 1);
     EXPECT_EQ(reply[0], "id name Veldor 0.09");
     EXPECT_TRUE(has_prefix(reply[1], "id author ")) << reply[1];
     for (int i = 2; i < 6; i++) EXPECT_TRUE(has_prefix(reply[i], "id ")) << reply[i];
-    EXPECT_EQ(std::vector<std::string>(reply.begin() + 6, reply.begin() + 10), OPTION_LINES);
-    EXPECT_EQ(reply[10], "uciok");
+    EXPECT_EQ(std::vector<std::string>(reply.begin() + 6, reply.end() - 1), OPTION_LINES);
+    EXPECT_EQ(reply.back(), "uciok");
     EXPECT_TRUE(reply_to(engine, "").empty());
 }
 
@@ -301,7 +305,7 @@ TEST(Options, PonderValuesAndResetByUci) {
     }
     engine.send("setoption name Ponder value 1");
     engine.send("uci");
-    EXPECT_EQ(engine.read_until("uciok").size(), 11u);
+    EXPECT_EQ(engine.read_until("uciok").size(), 6 + OPTION_LINES.size() + 1);
     EXPECT_FALSE(ponders(engine));
 }
 

@@ -6,7 +6,8 @@
 
 static const std::regex INFO_LINE(
     "info depth [0-9]+ seldepth [0-9]+ score (cp -?[0-9]+|mate -?[0-9]+) (|upperbound|lowerbound) time [0-9]+ "
-    "nodes [0-9]+ nps [0-9]+( cpuload [0-9]+)?( pv [a-h][1-8][a-h][1-8][nbrq]?( [a-h][1-8][a-h][1-8][nbrq]?)*)?");
+    "nodes [0-9]+ nps [0-9]+ hashfull [0-9]+( cpuload [0-9]+)?( pv [a-h][1-8][a-h][1-8][nbrq]?( "
+    "[a-h][1-8][a-h][1-8][nbrq]?)*)?");
 
 // Every line of a search has one of the known forms; the final full line
 // carries no bound word.
@@ -21,7 +22,7 @@ static void expect_search_lines(const std::vector<std::string>& lines) {
             EXPECT_EQ(std::stoull(m[1]) % 1000, 0u) << l;
         } else {
             EXPECT_TRUE(std::regex_match(l, std::regex("info depth [0-9]+|info currmove \\S+ currmovenumber [0-9]+|"
-                                                       "info time [0-9]+ nodes [0-9]+ nps [0-9]+ cpuload [0-9]+")))
+                                                       "info time [0-9]+ nodes [0-9]+ nps [0-9]+ hashfull [0-9]+ cpuload [0-9]+")))
                 << l;
         }
     }

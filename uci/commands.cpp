@@ -17,6 +17,7 @@
 #include "uci/driver.h"
 #include "uci/go.h"
 #include "uci/input.h"
+#include "uci/inspect.h"
 #include "uci/output.h"
 #include "uci/poll.h"
 #include "uci/position_cmd.h"
@@ -26,6 +27,9 @@ bool option_ponder = false;
 int ponderhit_mode = 0;
 uint32_t cpu_count = 0;
 bool new_game_pending = false;
+int multipv_option = 1;
+bool limit_strength = false;
+int strength_elo = MAX_ELO;
 
 void print_banner() {
     // __DATE__ already pads a one-digit day with a blank.
@@ -45,9 +49,17 @@ void reply_uci() {
                "id threads 1\n"
                "option name Hash type spin default 128 min 4 max 16384\n"
                "option name Ponder type check default false\n"
-               "option name Move on Ponderhit type combo default Sometimes var Never var Sometimes var Always\n"
-               "option name Threads type spin default 1 min 1 max 256\n"
-               "uciok\n");
+               "option name Move on Ponderhit type combo default Sometimes var Never var Sometimes var Always\n");
+    char options[384];
+    std::snprintf(options, sizeof options,
+                  "option name Threads type spin default 1 min 1 max %d\n"
+                  "option name MultiPV type spin default 1 min 1 max %d\n"
+                  "option name UCI_LimitStrength type check default false\n"
+                  "option name UCI_Elo type spin default %d min %d max %d\n"
+                  "option name Clear Hash type button\n"
+                  "uciok\n",
+                  MAX_SEARCH_THREADS, MAX_MULTIPV, MAX_ELO, MIN_ELO, MAX_ELO);
+    write_text(options);
 }
 
 // White and Black men of the initial position, files a to h.
@@ -68,13 +80,18 @@ void new_game() {
     pos->fifty_count = 0;
     pos->ep_square = 0;
     board.side_to_move = White;
+    fullmove_number = 1;
 
-    previous_search_depth = 1000;
-    instant_allowed = false;
     new_game_pending = true;
     rep_count = 0;
 
     setup_position();
+    forget_searches();
+}
+
+void forget_searches() {
+    previous_search_depth = 1000;
+    instant_allowed = false;
     tt_clear();
     clear_eval_cache();
     reset_history();
@@ -113,10 +130,21 @@ static bool same_name(const char* text, const char* name) {
     return *text == *name;
 }
 
-// "setoption name <name> value <value>"; anything malformed or unknown is ignored.
+// A spin value: leading digits with an optional sign, clamped to the
+// range; no digits at all leaves the option unchanged.
+static void set_spin(const char* value, int low, int high, int& option) {
+    char* end;
+    const long long v = std::strtoll(value, &end, 10);
+    if (end == value) return;
+    option = int(v < low ? low : v > high ? high : v);
+}
+
+// "setoption name <name> value <value>", or "setoption name <button>";
+// anything malformed or unknown is ignored.
 static void set_option(char* line) {
     char* name = std::strstr(line, "name ");
     char* value = std::strstr(line, "value ");
+    if (name && same_name(name + 5, "Clear Hash")) forget_searches();
     if (!name || !value || name > value) return;
     value[-1] = 0;  // the name ends at the blank before "value "
     name += 5;
@@ -132,12 +160,19 @@ static void set_option(char* line) {
         // Leading digits only; the saturating read keeps absurd values out of range.
         long long mb = std::strtoll(value, nullptr, 10);
         if (mb >= 4 && mb <= 16384) set_hash_option(uint64_t(mb));
-    } else if (!std::strcmp(name, "Threads")) {
-        // A number out of range is clamped; text that is no number is ignored.
-        char* end;
-        long long threads = std::strtoll(value, &end, 10);
-        if (end == value) return;
-        set_search_threads(int(std::clamp<long long>(threads, 1, MAX_SEARCH_THREADS)));
+    } else if (same_name(name, "Threads")) {
+        int threads = search_thread_count();
+        set_spin(value, 1, MAX_SEARCH_THREADS, threads);
+        set_search_threads(threads);
+    } else if (same_name(name, "MultiPV")) {
+        set_spin(value, 1, MAX_MULTIPV, multipv_option);
+    } else if (same_name(name, "UCI_LimitStrength")) {
+        if (same_name(value, "true")) limit_strength = true;
+        if (same_name(value, "false")) limit_strength = false;
+    } else if (same_name(name, "UCI_Elo")) {
+        set_spin(value, MIN_ELO, MAX_ELO, strength_elo);
+    } else if (same_name(name, "Clear Hash")) {
+        forget_searches();
     }
 }
 
@@ -202,6 +237,10 @@ void dispatch_command(char* line) {
         parse_position(line[8] ? line + 9 : line + 8);
     } else if (!std::strcmp(line, "uci")) {
         reply_uci();
+    } else if (!std::strcmp(line, "d")) {
+        print_board();
+    } else if (!std::strcmp(line, "eval")) {
+        print_evaluation_command();
     }
 }
 

@@ -48,6 +48,14 @@ extern bool option_ponder;
 extern int ponderhit_mode;
 extern uint32_t cpu_count;
 extern bool new_game_pending;
+// Lines searched and shown per iteration: the best multipv_option moves.
+constexpr int MAX_MULTIPV = 256;
+extern int multipv_option;
+// The strength limit: play at about strength_elo when limit_strength is set.
+constexpr int MIN_ELO = 1320;
+constexpr int MAX_ELO = 2400;
+extern bool limit_strength;
+extern int strength_elo;
 
 // Checks the limits and serves waiting input; d = plies of the iteration just
 // finished, 0 from make-move.

@@ -20,9 +20,11 @@
 #include "uci/control.h"
 #include "uci/go.h"
 #include "uci/move_text.h"
+#include "uci/multipv.h"
 #include "uci/position_cmd.h"
 #include "uci/report.h"
 #include "uci/search_threads.h"
+#include "uci/strength.h"
 
 bool searching = false;
 int64_t search_start, limit_start, cpu_mark;
@@ -83,27 +85,42 @@ template <Color C> static int zero_window(int value, int depth, int checked) {
     return depth > 7 ? cut_node<C>(value, depth) : low_node<C>(value, depth);
 }
 
-template <Color C> static int root_search(int alpha, int beta, int depth) {
+// A new best move of the first line: the driver's result, reported where a
+// user can follow it (with one line only; MultiPV shows whole iterations).
+static void new_best_move(Move m, int score, int depth, int alpha0, int beta) {
+    best_move = m;
+    best_score = score;
+    best_depth = depth;
+    if (helper_index == 0 && line_count == 1 && reports_new_best(depth))
+        report_line(since_start(), alpha0, score < beta ? score : beta, beta);
+    score_dropped = score < previous_score - 25;
+    if (score_dropped) easy_move = false;
+}
+
+// One pass over the root moves from moves on. The first line (First) is the
+// search's own: it sets best_move and the stop flags and prints progress; a
+// further line of MultiPV writes only its line record.
+template <Color C, bool First> static int root_search(Move* moves, int alpha, int beta, int depth, RootLine* line) {
     if (beta > ROOT_INFINITY) beta = ROOT_INFINITY;
     if (alpha < -ROOT_INFINITY) alpha = -ROOT_INFINITY;
     const int alpha0 = alpha;
-    if (helper_index == 0 && depth >= 9 && depth <= 70 && soft_limit > 500000) {
+    if (First && helper_index == 0 && depth >= 9 && depth <= 70 && soft_limit > 500000) {
         char text[32];
         std::snprintf(text, sizeof text, "info depth %d", depth / 2);
         emit_line(text);
     }
     int count = 0;
-    for (; root_moves[count]; ++count) root_moves[count] &= MOVE_IDENTITY;
+    for (; moves[count]; ++count) moves[count] &= MOVE_IDENTITY;
 
     int best = NOTHING_SEARCHED;
     for (int i = 0; i < count; ++i) {
-        const Move m = root_moves[i];
+        const Move m = moves[i];
         make_move<C>(m);
         evaluate(EVAL_WIDE_LO, EVAL_WIDE_HI, m);
         // A checking move loses one half ply less.
         const int gives_check = checkers_of<Them<C>>(pos) != 0;
         const int new_depth = depth + gives_check - 2;
-        if (helper_index == 0 && depth > 18 && since_start() > 4000000) {
+        if (First && helper_index == 0 && depth > 18 && since_start() > 4000000) {
             char text[64], move_text[8];
             std::snprintf(text, sizeof text, "info currmove %s currmovenumber %d", move_to_text(m, move_text), i + 1);
             emit_line(text);
@@ -114,8 +131,10 @@ template <Color C> static int root_search(int alpha, int beta, int depth) {
         } else {
             score = -zero_window<Them<C>>(-alpha, new_depth, gives_check);
             if (score > alpha) {
-                fail_high_seen = true;
-                easy_move = false;
+                if (First) {
+                    fail_high_seen = true;
+                    easy_move = false;
+                }
                 score = -pv_node<Them<C>>(-alpha - 1, -alpha, new_depth, gives_check);
                 if (score > alpha) score = -pv_node<Them<C>>(-beta, -alpha, new_depth, gives_check);
             }
@@ -125,29 +144,24 @@ template <Color C> static int root_search(int alpha, int beta, int depth) {
 
         // Every move that did not raise alpha shares the key of alpha0.
         const int key = score > alpha ? score : alpha0;
-        root_moves[i] = m | Move((key - 32768) & 0xffff) << 16;
+        moves[i] = m | Move((key - 32768) & 0xffff) << 16;
         if (score > best) {
             best = score;
             if (score > alpha) {
-                best_move = m;
-                best_score = score;
-                best_depth = depth;
-                if (helper_index == 0 && reports_new_best(depth))
-                    report_line(since_start(), alpha0, score < beta ? score : beta, beta);
-                score_dropped = score < previous_score - 25;
-                if (score_dropped) easy_move = false;
+                if (First) new_best_move(m, score, depth, alpha0, beta);
+                else *line = RootLine{m, score, depth};
             }
         }
         if (score > alpha) {
             alpha = score;
-        } else if (i == 0) {
+        } else if (First && i == 0) {
             score_dropped = true;
             easy_move = false;
         }
         if (score >= beta) break;
     }
-    sort_by_key(root_moves, count);
-    best_depth = depth;
+    sort_by_key(moves, count);
+    if (First) best_depth = depth;
     return best;
 }
 
@@ -243,18 +257,20 @@ static int restrict_root_moves(int count) {
 
 // One aspiration-window iteration: a narrow window around the last score,
 // widened on the failing side by a growing step until the score lies inside.
-template <Color C> static void aspiration_search(int depth) {
-    int alpha = best_score - 8, beta = best_score + 8, delta = 8;
+// score is the line's score (best_score for the first line), which the root
+// search also writes.
+template <Color C, bool First> static void aspiration_search(Move* moves, int depth, int& score, RootLine* line) {
+    int alpha = score - 8, beta = score + 8, delta = 8;
     if (alpha < -25000) alpha = -ROOT_INFINITY;
     if (beta > 25000) beta = ROOT_INFINITY;
     for (;;) {
-        const int v = root_search<C>(alpha, beta, depth);
+        const int v = root_search<C, First>(moves, alpha, beta, depth, line);
         if (v <= alpha) {
             alpha -= delta;
-            best_score = alpha;
+            score = alpha;
         } else if (v >= beta) {
             beta += delta;
-            best_score = beta;
+            score = beta;
         } else {
             return;
         }
@@ -267,6 +283,33 @@ template <Color C> static void aspiration_search(int depth) {
 // over two depths and the deeper results reach the table early.
 static int first_depth() { return helper_index % 2 == 1 ? 4 : 2; }
 
+// One line at one depth: the full window while shallow or around mates,
+// else an aspiration window around the line's last score.
+template <Color C, bool First> static void search_line(Move* moves, int depth, int& score, RootLine* line) {
+    if (depth < 14 || score < -25000 || score > 25000)
+        root_search<C, First>(moves, -ROOT_INFINITY, ROOT_INFINITY, depth, line);
+    else
+        aspiration_search<C, First>(moves, depth, score, line);
+}
+
+// Lines 2 and on of a MultiPV iteration, each over the root moves that the
+// lines before it did not take, with an aspiration window around its own
+// score of the last iteration. They leave the stop flags to the first line.
+template <Color C> static void search_further_lines(int depth) {
+    current_lines[0] = RootLine{best_move, best_score, depth};
+    lines_done = 1;
+    for (int i = 1; i < line_count; ++i) {
+        RootLine& line = current_lines[i];
+        line = RootLine{0, i < previous_count ? previous_lines[i].score : current_lines[i - 1].score, depth};
+        search_line<C, false>(root_moves + i, depth, line.score, &line);
+        // The root search sorted the line's best move to its front.
+        line.move = root_moves[i] & MOVE_IDENTITY;
+        lines_done = i + 1;
+    }
+    finish_iteration_lines(root_moves);
+    if (reports_new_best(depth)) report_lines(since_start());
+}
+
 template <Color C> static void iterate() {
     evaluate(EVAL_WIDE_LO, EVAL_WIDE_HI, 0);
     const bool root_in_check = (attacks_by<Them<C>>(pos) & pieces<C>(KING)) != 0;
@@ -278,8 +321,11 @@ template <Color C> static void iterate() {
         gen_quiet<C>(end);
     }
     const HashAdvice advice = probe_root();
+    // Several lines ask for more than the instant answer has. Helpers search
+    // one line and leave the lines' records to the main thread.
+    const int lines_wanted = multipv_option < strength_lines() ? strength_lines() : multipv_option;
     if (helper_index == 0) {
-        if (instant_answer<C>(advice, root_in_check)) return;
+        if (lines_wanted == 1 && instant_answer<C>(advice, root_in_check)) return;
         instant_allowed = true;
     }
 
@@ -290,16 +336,16 @@ template <Color C> static void iterate() {
         best_depth = 0;
         return;
     }
+    if (helper_index == 0) start_lines(count < lines_wanted ? count : lines_wanted);
     for (int depth = first_depth(); depth <= SEARCH_DEPTH_LIMIT; depth += 2) {
         score_dropped = false;
         fail_high_seen = false;
-        if (depth < 14 || best_score < -25000 || best_score > 25000)
-            root_search<C>(-ROOT_INFINITY, ROOT_INFINITY, depth);
-        else
-            aspiration_search<C>(depth);
+        if (helper_index == 0) lines_done = 0;
+        search_line<C, true>(root_moves, depth, best_score, nullptr);
         // A single legal move, or one that outscored the next by 200 at the
         // first iteration, is an easy move.
         if (depth == 2) easy_move = root_moves[1] == 0 || root_moves[0] - root_moves[1] >= 0xc80000u;
+        if (helper_index == 0 && line_count > 1) search_further_lines<C>(depth);
         previous_score = best_score;
         if (helper_index == 0) poll(depth / 2);
     }
@@ -438,10 +484,12 @@ void start_search() {
     poll_hook = main_poll;
     leave_hook = stay;
     new_game_pending = false;
+    start_strength_limit();
     search_start = limit_start = now_us();
     cpu_mark = int64_t(process_cpu_time_us());
     ponder_move = 0;
     clear_root_results();
+    start_lines(1);
     const bool skip = position_unsearchable();
     set_up_root();
     tt_age_advance();
@@ -461,7 +509,12 @@ void start_search() {
         // in order is still a legal answer.
         if (best_move == 0) best_move = root_moves[0] & MOVE_IDENTITY;
     }
-    report_line(since_start(), -32767, best_score, 32767);
+    if (line_count > 1)
+        report_lines(since_start());
+    else
+        report_line(since_start(), -32767, best_score, 32767);
+    // The lines show the search as it is; a limited engine may then play another of them.
+    if (strength_limited) choose_weakened_move();
     report_bestmove();
     // Only now: a helper the system has not scheduled for a while must not
     // hold up the answer.

@@ -1,5 +1,8 @@
+#include <cstring>
+
 #include "platform/streams.h"
 #include "search/tt.h"
+#include "uci/bench.h"
 #include "uci/commands.h"
 #include "uci/input.h"
 #include "uci/startup.h"
@@ -16,7 +19,14 @@ static void fault_in_while_idle() {
     }
 }
 
-int main() {
+int main(int argc, char** argv) {
+    // "veldor bench": the build's signature and speed, for testing workers
+    // that check a build before they play games with it.
+    if (argc == 2 && !std::strcmp(argv[1], "bench")) {
+        init_engine();
+        run_bench(BENCH_DEPTH);
+        return 0;
+    }
     // A reader that has gone shows as a failed write, which ends the engine
     // as "quit" does.
     keep_running_on_broken_pipe();

@@ -7,6 +7,7 @@
 #include "board/position.h"
 #include "movegen/perft.h"
 #include "uci/driver.h"
+#include "uci/inspect.h"
 #include "uci/move_text.h"
 #include "uci/report.h"
 
@@ -23,7 +24,9 @@ static void print_root_count(Move m, uint64_t count) {
 void print_perft(int depth) {
     depth = std::min(depth, MAX_PERFT_DEPTH);
     uint64_t total = 0;
-    if (!position_unsearchable()) {
+    if (position_unsearchable()) {
+        warn_unusable_position();
+    } else {
         if (depth == 0)
             total = 1;
         else if (board.side_to_move == White)

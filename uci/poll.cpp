@@ -9,6 +9,7 @@
 #include "uci/input.h"
 #include "uci/report.h"
 #include "uci/search_threads.h"
+#include "uci/strength.h"
 
 void abort_search() {
     if (searching) std::longjmp(abort_point, 1);
@@ -54,7 +55,7 @@ void poll(int d) {
     int64_t report_time_now = now - search_start;
     // While pondering the opponent's clock runs, not ours.
     if (pondering) limit_time = -1000000;
-    if (d == max_depth) {
+    if (d == max_depth || strength_budget_spent(d)) {
         await_release();
         abort_search();
     }

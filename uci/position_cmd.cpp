@@ -101,7 +101,10 @@ static bool play_token(const char* token, int length) {
     if (pos - ply_stack >= PLY_STACK_SIZE - SEARCH_ROOM) rebase_ply_stack();
     const Move m = find_move(token, length);
     if (m == 0) return false;
-    return board.side_to_move == White ? play_if_legal<White>(m) : play_if_legal<Black>(m);
+    if (board.side_to_move == White) return play_if_legal<White>(m);
+    if (!play_if_legal<Black>(m)) return false;
+    ++fullmove_number;
+    return true;
 }
 
 // A move that cannot be played ends the list: every later move would be

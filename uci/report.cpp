@@ -57,28 +57,30 @@ static Move pv_table_move(uint64_t key) {
     return 0;
 }
 
-// Plays the principal variation out of the PV table, writes its text and
-// takes it back. The walk ends at a repetition, a missing or impossible
-// entry, or after 250 positions. No best move gives an empty text.
-static void walk_principal_variation() {
+// Plays the principal variation from its first move on out of the PV
+// table, writes its text and takes it back; the line of the best move also
+// gives the ponder move. The walk ends at a repetition, a missing or
+// impossible entry, or after 250 positions. No first move gives an empty
+// text.
+static void walk_principal_variation(Move first, bool gives_ponder) {
     // A reply found for an earlier best move is no reply to this one.
-    ponder_move = 0;
+    if (gives_ponder) ponder_move = 0;
     pv_text[0] = '\0';
-    if (best_move == 0) return;
+    if (first == 0) return;
     uint64_t keys[MAX_PV_KEYS];
     int key_count = 0;
     keys[key_count++] = pos->hash_key;
     char* out = pv_text;
     Move played[MAX_PV_KEYS];
     int count = 0;
-    Move m = best_move;
+    Move m = first;
     for (;;) {
         move_to_text(m, out);
         out += std::strlen(out);
         *out++ = ' ';
         play_move_uncounted(m);
         played[count++] = m;
-        if (count == 2) ponder_move = m;
+        if (count == 2 && gives_ponder) ponder_move = m;
         evaluate(EVAL_WIDE_LO, EVAL_WIDE_HI, 0);
         if (key_seen(keys, key_count, pos->hash_key)) break;
         keys[key_count++] = pos->hash_key;
@@ -111,18 +113,31 @@ static const char* cpuload_text(int64_t elapsed) {
     return text;
 }
 
+// The full line of a principal variation; multipv 0 leaves the field out.
 // The pv runs to the end of the line in every client, so it comes last and
 // the cpuload before it.
-void report_line(int64_t elapsed, int alpha, int score, int beta) {
+static void print_full_line(int multipv, Move first, int depth, int64_t elapsed, int alpha, int score, int beta) {
     uint64_t nodes = node_total();
     int seldepth = selective_depth();
     int64_t ms = elapsed / 1000;
-    walk_principal_variation();
+    walk_principal_variation(first, multipv <= 1);
+    char multipv_text[24] = "";
+    if (multipv > 0) std::snprintf(multipv_text, sizeof multipv_text, " multipv %d", multipv);
     std::snprintf(line_buffer, sizeof line_buffer,
-                  "info depth %d seldepth %d score %s %s time %" PRIu64 " nodes %" PRIu64 " nps %" PRIu64 "%s%s%s",
-                  best_depth / 2, seldepth, score_text(score), bound_text(score, alpha, beta), uint64_t(ms), nodes,
-                  nodes_per_second(nodes, ms), cpuload_text(elapsed), pv_text[0] ? " pv " : "", pv_text);
+                  "info depth %d seldepth %d%s score %s %s time %" PRIu64 " nodes %" PRIu64 " nps %" PRIu64
+                  " hashfull %d%s%s%s",
+                  depth / 2, seldepth, multipv_text, score_text(score), bound_text(score, alpha, beta), uint64_t(ms),
+                  nodes, nodes_per_second(nodes, ms), tt_hashfull(), cpuload_text(elapsed), pv_text[0] ? " pv " : "",
+                  pv_text);
     emit_line(line_buffer);
+}
+
+void report_line(int64_t elapsed, int alpha, int score, int beta) {
+    print_full_line(0, best_move, best_depth, elapsed, alpha, score, beta);
+}
+
+void report_multipv_line(int multipv, Move first, int depth, int score, int64_t elapsed) {
+    print_full_line(multipv, first, depth, elapsed, -32767, score, 32767);
 }
 
 void report_time(int64_t elapsed) {
@@ -130,8 +145,8 @@ void report_time(int64_t elapsed) {
     int64_t ms = elapsed / 1000;
     uint64_t cpu = process_cpu_time_us() - uint64_t(cpu_mark);
     std::snprintf(line_buffer, sizeof line_buffer,
-                  "info time %" PRIu64 " nodes %" PRIu64 " nps %" PRIu64 " cpuload %u", uint64_t(ms), nodes,
-                  nodes_per_second(nodes, ms), cpu_load(cpu, elapsed - last_report_time));
+                  "info time %" PRIu64 " nodes %" PRIu64 " nps %" PRIu64 " hashfull %d cpuload %u", uint64_t(ms),
+                  nodes, nodes_per_second(nodes, ms), tt_hashfull(), cpu_load(cpu, elapsed - last_report_time));
     emit_line(line_buffer);
     cpu_mark += int64_t(cpu);
     last_report_time = elapsed;

@@ -1,0 +1,54 @@
+#include "uci/multipv.h"
+
+#include "uci/control.h"
+#include "uci/report.h"
+
+int line_count = 1;
+RootLine current_lines[MAX_MULTIPV];
+int lines_done = 0;
+RootLine previous_lines[MAX_MULTIPV];
+int previous_count = 0;
+
+void start_lines(int count) {
+    line_count = count;
+    lines_done = 0;
+    previous_count = 0;
+}
+
+void finish_iteration_lines(Move* root_moves) {
+    // Insertion sort: stable, and the lines are nearly in order already.
+    for (int i = 1; i < lines_done; ++i) {
+        const RootLine line = current_lines[i];
+        int j = i;
+        for (; j > 0 && current_lines[j - 1].score < line.score; --j) current_lines[j] = current_lines[j - 1];
+        current_lines[j] = line;
+    }
+    for (int i = 0; i < lines_done; ++i) {
+        root_moves[i] = current_lines[i].move;
+        previous_lines[i] = current_lines[i];
+    }
+    previous_count = lines_done;
+    best_move = current_lines[0].move;
+    best_score = current_lines[0].score;
+}
+
+static bool shown_already(const RootLine* shown, int count, Move m) {
+    for (int i = 0; i < count; ++i)
+        if (shown[i].move == m) return true;
+    return false;
+}
+
+int collect_lines(RootLine* shown) {
+    int count = 0;
+    shown[count++] = RootLine{best_move, best_score, best_depth};
+    for (int i = 1; i < lines_done; ++i) shown[count++] = current_lines[i];
+    for (int i = 0; i < previous_count && count < line_count; ++i)
+        if (!shown_already(shown, count, previous_lines[i].move)) shown[count++] = previous_lines[i];
+    return count;
+}
+
+void report_lines(int64_t elapsed) {
+    RootLine shown[MAX_MULTIPV];
+    const int count = collect_lines(shown);
+    for (int i = 0; i < count; ++i) report_multipv_line(i + 1, shown[i].move, shown[i].depth, shown[i].score, elapsed);
+}

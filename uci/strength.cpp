@@ -1,0 +1,97 @@
+#include "uci/strength.h"
+
+#include <cmath>
+#include <cstdint>
+
+#include "board/position.h"
+#include "platform/clock.h"
+#include "uci/control.h"
+#include "uci/multipv.h"
+
+bool strength_limited = false;
+
+namespace {
+
+// Calibrated by games against another engine's own strength limit at
+// 10 s + 0.1 s. Nodes (counted as for one line) are interpolated on a
+// logarithmic scale, the error linearly; the top rating is the full engine.
+struct Anchor {
+    int elo;
+    double nodes;
+    int error;
+};
+constexpr Anchor ANCHORS[] = {
+    {MIN_ELO, 60, 200}, {1500, 133, 80}, {2000, 16000, 0}, {MAX_ELO, 1000000, 0},
+};
+constexpr int ANCHOR_COUNT = sizeof ANCHORS / sizeof ANCHORS[0];
+
+// Lines searched when a move is to be chosen with an error, and what they
+// cost over one line at the same depth.
+constexpr int ERROR_LINES = 4;
+constexpr uint64_t ERROR_LINES_COST = 3;
+
+// An iteration within the budget may still run far past it on a bad
+// ordering; then the search stops inside it.
+constexpr uint64_t INSIDE_ITERATION_FACTOR = 8;
+
+StrengthSetting active{0, 0};
+uint64_t node_budget = 0;
+
+uint64_t random_state = 0;
+
+// xorshift64*: plenty for choosing moves, seeded by the clock once.
+uint64_t next_random() {
+    if (random_state == 0) random_state = uint64_t(now_us()) * 0x9E3779B97F4A7C15ULL | 1;
+    random_state ^= random_state >> 12;
+    random_state ^= random_state << 25;
+    random_state ^= random_state >> 27;
+    return random_state * 0x2545F4914F6CDD1DULL;
+}
+
+uint64_t nodes_so_far() { return nodes_white + nodes_black + nodes_null; }
+
+}  // namespace
+
+StrengthSetting strength_setting(int elo) {
+    int i = 1;
+    while (i < ANCHOR_COUNT - 1 && ANCHORS[i].elo < elo) ++i;
+    const Anchor& low = ANCHORS[i - 1];
+    const Anchor& high = ANCHORS[i];
+    double t = double(elo - low.elo) / double(high.elo - low.elo);
+    t = t < 0 ? 0 : t > 1 ? 1 : t;
+    const double nodes = std::exp(std::log(low.nodes) * (1 - t) + std::log(high.nodes) * t);
+    return {uint64_t(nodes), int(low.error + (high.error - low.error) * t)};
+}
+
+void start_strength_limit() {
+    strength_limited = limit_strength && strength_elo < MAX_ELO;
+    if (!strength_limited) return;
+    active = strength_setting(strength_elo);
+    node_budget = active.nodes * (active.error > 0 ? ERROR_LINES_COST : 1);
+}
+
+int strength_lines() { return strength_limited && active.error > 0 ? ERROR_LINES : 1; }
+
+bool strength_budget_spent(int d) {
+    if (!strength_limited) return false;
+    return nodes_so_far() >= (d > 0 ? node_budget : INSIDE_ITERATION_FACTOR * node_budget);
+}
+
+void choose_weakened_move() {
+    RootLine shown[MAX_MULTIPV];
+    const int count = collect_lines(shown);
+    if (count < 2 || active.error <= 0) return;
+    int chosen = 0;
+    int64_t best_value = INT64_MIN;
+    for (int i = 0; i < count; ++i) {
+        const int64_t value = int64_t(shown[i].score) + int64_t(next_random() % uint64_t(active.error + 1));
+        if (value > best_value) {
+            best_value = value;
+            chosen = i;
+        }
+    }
+    if (shown[chosen].move == best_move) return;
+    best_move = shown[chosen].move;
+    best_score = shown[chosen].score;
+    ponder_move = 0;
+}

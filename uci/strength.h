@@ -1,0 +1,30 @@
+// The strength limit (UCI_LimitStrength, UCI_Elo): a node budget per move
+// and a controlled error in the choice among the best few moves, both set
+// by the rating asked for.
+#pragma once
+
+#include <cstdint>
+
+// Set at the start of each search from the options: false at full strength.
+extern bool strength_limited;
+
+// Reads the options for the search about to start.
+void start_strength_limit();
+// Lines this search needs: with an error to make, the near-best moves to
+// choose from; else 1.
+int strength_lines();
+// The budget of this search: true when an iteration that ended with
+// d plies has spent it (d = 0: within an iteration, at a wide margin).
+bool strength_budget_spent(int d);
+// Replaces best_move by a move of the lines shown, each line's score plus a
+// random error, the largest chosen. The ponder move is dropped when the
+// move changes.
+void choose_weakened_move();
+
+// What a rating gives: nodes per move (as for one line) and the largest
+// error in centipawns.
+struct StrengthSetting {
+    uint64_t nodes;
+    int error;
+};
+StrengthSetting strength_setting(int elo);

@@ -274,7 +274,7 @@ void tt_store_exact(int move, int depth, int score) {
 int tt_hashfull() {
     int used = 0;
     for (int i = 0; i < HASHFULL_SAMPLE; ++i) {
-        const TransEntry& e = trans_table[i];
+        const TransEntry e = entry_head(load_word(trans_table + i));
         used += e.age == tt_age && (e.lower_depth | e.upper_depth) != 0;
     }
     return used;

@@ -62,19 +62,6 @@ Bitboard check_block[64][64];
 Bitboard king_escape[64][64];
 int8_t line_kind[64][64];
 
-// Rights that survive a move touching the square: a king or rook leaving
-// home, or anything captured there.
-const uint8_t CASTLE_MASK[64] = {
-    13, 15, 15, 15, 12, 15, 15, 14,  //
-    15, 15, 15, 15, 15, 15, 15, 15,  //
-    15, 15, 15, 15, 15, 15, 15, 15,  //
-    15, 15, 15, 15, 15, 15, 15, 15,  //
-    15, 15, 15, 15, 15, 15, 15, 15,  //
-    15, 15, 15, 15, 15, 15, 15, 15,  //
-    15, 15, 15, 15, 15, 15, 15, 15,  //
-    7,  15, 15, 15, 3,  15, 15, 11,
-};
-
 namespace {
 
 // Squares beside file f on rank r.

@@ -37,7 +37,6 @@ extern Bitboard king_escape[64][64];
 extern int8_t line_kind[64][64];
 constexpr int8_t LINE_NONE = 37;
 
-extern const uint8_t CASTLE_MASK[64];
 extern const Bitboard EP_NEIGHBOURS[2][8];  // [colour making the double step][file]
 extern const uint8_t PROMO_PIECE[2][8];  // [colour][special code]
 

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "board/attacks.h"
+#include "board/castling.h"
 #include "board/keys.h"
 #include "eval/attack_maps.h"
 #include "eval/evaluate.h"
@@ -47,14 +48,6 @@ bool next_token(const char*& cursor, Token& token) {
 bool token_is(const Token& token, const char* word) {
     const int length = int(std::strlen(word));
     return token.length == length && std::memcmp(token.text, word, length) == 0;
-}
-
-uint8_t castling_from(const Token& token) {
-    static const char* const RIGHTS[16] = {"-",  "K",  "Q",  "KQ",  "k",  "Kk",  "Qk",  "KQk",
-                                           "q",  "Kq", "Qq", "KQq", "kq", "Kkq", "Qkq", "KQkq"};
-    for (int rights = 0; rights < 16; ++rights)
-        if (token_is(token, RIGHTS[rights])) return uint8_t(rights);
-    return 0;
 }
 
 // The en-passant square is kept only where a double step just ended and a
@@ -147,28 +140,6 @@ bool check_counts() {
     return broken;
 }
 
-// A right whose king and rook are not at home is warned about once and
-// dropped: castling with it would move a rook that is not there.
-uint8_t checked_castling(uint8_t rights) {
-    struct Home {
-        uint8_t right;
-        Square king, rook;
-        int king_code, rook_code;
-    };
-    static const Home HOMES[4] = {
-        {CASTLE_WHITE_SHORT, 4, 7, KING, ROOK},
-        {CASTLE_WHITE_LONG, 4, 0, KING, ROOK},
-        {CASTLE_BLACK_SHORT, 60, 63, BLACK_OFFSET + KING, BLACK_OFFSET + ROOK},
-        {CASTLE_BLACK_LONG, 60, 56, BLACK_OFFSET + KING, BLACK_OFFSET + ROOK},
-    };
-    uint8_t kept = rights;
-    for (const Home& home : HOMES)
-        if ((rights & home.right) && (board.squares[home.king] != home.king_code || board.squares[home.rook] != home.rook_code))
-            kept &= uint8_t(~home.right);
-    if (kept != rights) print_position_error("illegal castling");
-    return kept;
-}
-
 Square lowest_or_a1(Bitboard b) { return b ? lsb(b) : 0; }
 
 }  // namespace
@@ -224,7 +195,7 @@ const char* read_fen(const char* text) {
         if (token.text[0] == 'w') board.side_to_move = White;
         if (token.text[0] == 'b') board.side_to_move = Black;
         if (next_token(cursor, token)) {
-            pos->castling = castling_from(token);
+            pos->castling = read_castling_field(token.text, token.length);
             if (next_token(cursor, token)) {
                 pos->ep_square = uint8_t(en_passant_from(token));
                 if (next_token(cursor, token)) {
@@ -275,7 +246,7 @@ void setup_position() {
     // Without a king the square is a stand-in; such a position is not searched.
     board.white_king_sq = uint8_t(lowest_or_a1(board.piece_bb[KING]));
     board.black_king_sq = uint8_t(lowest_or_a1(board.piece_bb[BLACK_OFFSET + KING]));
-    record.castling = checked_castling(record.castling);
+    record.castling = setup_castling(record.castling);
 
     record.hash_key ^= castle_keys[record.castling];
     if (record.ep_square) record.hash_key ^= ep_keys[file_of(record.ep_square)];

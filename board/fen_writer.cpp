@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "board/castling.h"
 #include "board/fen.h"
 #include "board/position.h"
 
@@ -29,8 +30,16 @@ char* write_board_field(char* out) {
     return out;
 }
 
+// With UCI_Chess960, Shredder-FEN: the file of each castling rook, White's
+// in capitals.
 char* write_castling(char* out) {
     const char* start = out;
+    if (chess960) {
+        for (int i = 0; i < 4; ++i)
+            if (pos->castling & 1 << i) *out++ = char((i < 2 ? 'A' : 'a') + file_of(castling_rights[i].rook_from));
+        if (out == start) *out++ = '-';
+        return out;
+    }
     if (pos->castling & CASTLE_WHITE_SHORT) *out++ = 'K';
     if (pos->castling & CASTLE_WHITE_LONG) *out++ = 'Q';
     if (pos->castling & CASTLE_BLACK_SHORT) *out++ = 'k';

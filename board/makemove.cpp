@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "board/attacks.h"
+#include "board/castling.h"
 #include "board/interrupt.h"
 #include "board/keys.h"
 #include "eval/material.h"
@@ -22,33 +23,66 @@ inline void vacate(Square s) {
     board.occupied_diag &= ~b.diag;
 }
 
-// Toggles two squares (one empties, one fills) in every occupancy.
+// Toggles two squares in every occupancy: one empties and one fills, or, when
+// they are the same square, nothing changes.
 inline void toggle_pair(Square a, Square b) {
     const OccupancyBits &x = occupancy_bits[a], &y = occupancy_bits[b];
-    board.occupied ^= x.occupied | y.occupied;
-    board.occupied_files ^= x.files | y.files;
-    board.occupied_anti ^= x.anti | y.anti;
-    board.occupied_diag ^= x.diag | y.diag;
-}
-
-// The rook's squares for a king landing on `to`; false for a king move that
-// is no castling (the rook routines then do nothing).
-template <Color C> inline bool castling_rook(Square to, Square& origin, Square& destination) {
-    if (to == relative_square<C>(6)) {
-        origin = relative_square<C>(7);
-        destination = relative_square<C>(5);
-        return true;
-    }
-    if (to == relative_square<C>(2)) {
-        origin = relative_square<C>(0);
-        destination = relative_square<C>(3);
-        return true;
-    }
-    return false;
+    board.occupied ^= x.occupied ^ y.occupied;
+    board.occupied_files ^= x.files ^ y.files;
+    board.occupied_anti ^= x.anti ^ y.anti;
+    board.occupied_diag ^= x.diag ^ y.diag;
 }
 
 static_assert(offsetof(Board, occupied_diag) == offsetof(Board, occupied) + 3 * sizeof(Bitboard),
               "the four occupancies lie together, in the order of saved_occupancy");
+
+// The king and the castling rook leave their squares and land on the others:
+// both leave before either lands, since in Chess960 a man may land where the
+// other stood, or stay where it is. Occupancies are the caller's.
+template <Color C> inline void place_castling_men(Square king_from, Square rook_from, Square king_to, Square rook_to) {
+    constexpr int king = piece_code<C>(KING), rook = piece_code<C>(ROOK);
+    board.squares[king_from] = EMPTY;
+    board.squares[rook_from] = EMPTY;
+    board.squares[king_to] = king;
+    board.squares[rook_to] = rook;
+    const Bitboard king_step = bit(king_from) ^ bit(king_to), rook_step = bit(rook_from) ^ bit(rook_to);
+    board.piece_bb[king] ^= king_step;
+    board.piece_bb[rook] ^= rook_step;
+    men<C>() ^= king_step ^ rook_step;
+    if constexpr (C == White) board.white_king_sq = uint8_t(king_to);
+    else board.black_king_sq = uint8_t(king_to);
+}
+
+// Castling as a move of its own: the king's step may be empty or end on the
+// rook's square, which the plain path would take for a capture.
+template <Color C> [[gnu::noinline]] void make_castling(Move m) {
+    constexpr int king = piece_code<C>(KING), rook = piece_code<C>(ROOK);
+    const CastlingRight& r = castling_to(move_to(m));
+    const PositionInfo* const previous = pos;
+    PositionInfo* const n = pos + 1;
+    const uint8_t lost = previous->castling & own_rights(C);
+    const uint64_t king_keys = piece_keys[king][r.king_from] ^ piece_keys[king][r.king_to];
+    uint64_t hash = previous->hash_key ^ king_keys ^ piece_keys[rook][r.rook_from] ^ piece_keys[rook][r.rook_to] ^
+                    side_key ^ castle_keys[lost];
+    if (previous->ep_square) hash ^= ep_keys[file_of(previous->ep_square)];
+    n->hash_key = hash;
+    n->pawn_key = previous->pawn_key ^ king_keys ^ castle_keys[lost];
+    n->material_index = previous->material_index;
+    n->psq_score = previous->psq_score + psq_table[king][r.king_to] - psq_table[king][r.king_from] +
+                   psq_table[rook][r.rook_to] - psq_table[rook][r.rook_from];
+    n->castling = previous->castling ^ lost;
+    n->fifty_count = 0;
+    n->ep_square = 0;
+    n->captured = EMPTY;
+    n->move = uint16_t(m);
+    std::memcpy(n->saved_occupancy, &board.occupied, sizeof n->saved_occupancy);
+    place_castling_men<C>(r.king_from, r.rook_from, r.king_to, r.rook_to);
+    toggle_pair(r.king_from, r.king_to);
+    toggle_pair(r.rook_from, r.rook_to);
+    board.side_to_move = uint8_t(Them<C>);
+    pos = n;
+    rep_keys[++rep_count] = hash;
+}
 
 // The occupancies as they stood before the move of record p, copied as one
 // block: make-move reads them in wide words, which forward only from stores
@@ -70,7 +104,7 @@ template <Color C> inline void step_back(int piece, Square from, Square to, int 
     board.squares[to] = uint8_t(captured);
 }
 
-// What castling, en passant and promotion add to the plain move already made:
+// What en passant and promotion add to the plain move already made:
 // kept out of line so that the common path stays short.
 template <Color C> [[gnu::noinline]] void finish_special_move(Move m) {
     constexpr Color O = Them<C>;
@@ -78,10 +112,7 @@ template <Color C> [[gnu::noinline]] void finish_special_move(Move m) {
     const Square to = move_to(m);
     const int special = move_special(m);
     PositionInfo* const p = pos;
-    if (special == move_special(MOVE_CASTLE)) {
-        p->fifty_count = 0;
-        castle_rook<C>(to);
-    } else if (special == move_special(MOVE_EN_PASSANT)) {
+    if (special == move_special(MOVE_EN_PASSANT)) {
         const Square victim = to ^ 8;
         men<O>() &= ~bit(victim);
         board.piece_bb[enemy_pawn] &= ~bit(victim);
@@ -122,46 +153,19 @@ template <Color C> [[gnu::noinline]] void unmake_special_move(Move m, int captur
         step_back<C>(pawn, from, to, captured);
         return;
     }
-    step_back<C>(board.squares[to], from, to, EMPTY);
     if (special == move_special(MOVE_CASTLE)) {
-        if constexpr (C == White) board.white_king_sq = uint8_t(from);
-        else board.black_king_sq = uint8_t(from);
-        uncastle_rook<C>(to);
-    } else {
-        const Square victim = to ^ 8;
-        board.squares[victim] = enemy_pawn;
-        board.piece_bb[enemy_pawn] |= bit(victim);
-        men<O>() |= bit(victim);
+        const CastlingRight& r = castling_to(to);
+        place_castling_men<C>(r.king_to, r.rook_to, r.king_from, r.rook_from);
+        return;
     }
-}
-
-// The castling rook's square contents and piece sets (not the occupancies).
-template <Color C> inline void shift_rook(Square from, Square to) {
-    constexpr int rook = piece_code<C>(ROOK);
-    board.squares[from] = EMPTY;
-    board.squares[to] = rook;
-    const Bitboard both = bit(from) | bit(to);
-    men<C>() ^= both;
-    board.piece_bb[rook] ^= both;
+    step_back<C>(board.squares[to], from, to, EMPTY);
+    const Square victim = to ^ 8;
+    board.squares[victim] = enemy_pawn;
+    board.piece_bb[enemy_pawn] |= bit(victim);
+    men<O>() |= bit(victim);
 }
 
 }  // namespace
-
-template <Color C> void castle_rook(Square to) {
-    constexpr int rook = piece_code<C>(ROOK);
-    Square origin, destination;
-    if (!castling_rook<C>(to, origin, destination)) return;
-    shift_rook<C>(origin, destination);
-    toggle_pair(origin, destination);
-    pos->psq_score += psq_table[rook][destination] - psq_table[rook][origin];
-    pos->hash_key ^= piece_keys[rook][origin] ^ piece_keys[rook][destination];
-}
-
-template <Color C> void uncastle_rook(Square to) {
-    Square origin, destination;
-    if (!castling_rook<C>(to, origin, destination)) return;
-    shift_rook<C>(destination, origin);
-}
 
 template <Color C> void make_move(Move m) {
     constexpr Color O = Them<C>;
@@ -176,6 +180,10 @@ template <Color C> void make_move(Move m) {
     }
     const Square from = move_from(m), to = move_to(m);
     const int special = move_special(m);
+    if (special == move_special(MOVE_CASTLE)) [[unlikely]] {
+        make_castling<C>(m);
+        return;
+    }
     const int piece = board.squares[from];
     const int captured = board.squares[to];
     const Bitboard occupied = board.occupied, files = board.occupied_files;
@@ -194,7 +202,7 @@ template <Color C> void make_move(Move m) {
     uint64_t pawn_hash = previous->pawn_key;
     // Castling keys combine by exclusive or, so the lost rights alone change
     // the keys; most moves touch no rook or king square.
-    const uint8_t lost = rights & ~(CASTLE_MASK[from] & CASTLE_MASK[to]);
+    const uint8_t lost = rights & ~(castle_mask[from] & castle_mask[to]);
     if (lost) [[unlikely]] {
         rights ^= lost;
         hash ^= castle_keys[lost];
@@ -318,7 +326,3 @@ template void make_move<White>(Move);
 template void make_move<Black>(Move);
 template void unmake_move<White>(Move);
 template void unmake_move<Black>(Move);
-template void castle_rook<White>(Square);
-template void castle_rook<Black>(Square);
-template void uncastle_rook<White>(Square);
-template void uncastle_rook<Black>(Square);

@@ -8,11 +8,4 @@ template <Color C> void unmake_move(Move m);  // takes back the last move of col
 void make_null_move();
 void unmake_null_move();
 
-// The rook half of a castling move, given the king's destination (any other
-// square: nothing). The make side also updates the occupancies, the key and
-// the score; the unmake side only puts the rook back, since taking the move
-// back restores the occupancies and colour sets saved in its record.
-template <Color C> void castle_rook(Square king_to);
-template <Color C> void uncastle_rook(Square king_to);
-
 constexpr int NULL_MOVE_TEMPO = 5;

@@ -121,7 +121,9 @@ template <Color C> int king_shelter(Square k) {
 template int king_shelter<White>(Square);
 template int king_shelter<Black>(Square);
 
-// Best shelter among the king's square and the castled squares still open to it.
+// Best shelter among the king's square and the castled squares still open to
+// it: g1 and c1 in Chess960 too, where castling lands the king whatever its
+// start.
 template <Color C> static PackedScore entry_shelter() {
     constexpr uint8_t SHORT = C == White ? CASTLE_WHITE_SHORT : CASTLE_BLACK_SHORT;
     constexpr uint8_t LONG = C == White ? CASTLE_WHITE_LONG : CASTLE_BLACK_LONG;

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "board/attacks.h"
+#include "board/castling.h"
 #include "eval/attack_maps.h"
 #include "eval/masks.h"
 #include "eval/psq.h"
@@ -280,6 +281,10 @@ template <Color C> PackedScore rook_shut_in(const View& v) {
     const Bitboard rooks = C == White ? pieces<C>(ROOK) : __builtin_bswap64(pieces<C>(ROOK));
     if (!(rooks & trap)) return 0;
     const Square rook = relative_square<C>(lsb(rooks & trap));
+    // In Chess960 a king may start beside its corner rook; while that rook's
+    // right is held, castling takes it out, so it is not shut in. (In
+    // standard chess a held right keeps the king on e1, off every trap square.)
+    if (held_right_with_rook(C, rook) >= 0) return 0;
     const Bitboard pawns = forward_file[C][rook] & v.own_pawns;
     if (!pawns) return 0;
     return pack_score(10 * (relative_rank<C>(nearest_to_home<C>(pawns)) - 6), 0);

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <string>
 
+#include "board/castling.h"
 #include "search/tt.h"
 #include "uci/commands.h"
 #include "uci/control.h"
@@ -80,6 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // An input may end in the middle of a search or of its own lines.
     while (input_pending()) read_line();
     searching = false;
+    chess960 = false;  // each input starts in standard chess
     new_game();
     return 0;
 }

@@ -20,17 +20,12 @@ template <Color C> bool pawn_move_possible(Square f, Square t, int special) {
     return false;
 }
 
-template <Color C> bool castling_possible(Square t) {
-    const Bitboard enemy_attacks = attacks_by<Them<C>>(pos);
-    if (t == relative_square<C>(6)) {
-        const Bitboard path = bit(relative_square<C>(5)) | bit(t);
-        return (pos->castling & (C == White ? CASTLE_WHITE_SHORT : CASTLE_BLACK_SHORT)) && !(board.occupied & path) &&
-               !(enemy_attacks & path) && castling_men_home<C>(7);
-    }
-    const Bitboard path = bit(relative_square<C>(1)) | bit(t) | bit(relative_square<C>(3));
-    const Bitboard safe = bit(t) | bit(relative_square<C>(3));
-    return (pos->castling & (C == White ? CASTLE_WHITE_LONG : CASTLE_BLACK_LONG)) && !(board.occupied & path) &&
-           !(enemy_attacks & safe) && castling_men_home<C>(0);
+// A castling word names the king's squares; it must be those of a held right.
+template <Color C> bool castling_possible(Square f, Square t) {
+    if (relative_rank<C>(t) != 0 || (file_of(t) != 2 && file_of(t) != 6)) return false;
+    const int i = right_index(C, file_of(t) == 2);
+    const CastlingRight& r = castling_rights[i];
+    return (pos->castling & 1 << i) && r.king_from == f && castling_free<C>(r, attacks_by<Them<C>>(pos));
 }
 
 }  // namespace
@@ -40,14 +35,13 @@ template <Color C> bool move_possible(Move m) {
     const int special = move_special(m);
     const int piece = board.squares[f];
     if (!(men<C>() & bit(f))) return false;
+    // In Chess960 the king may land on its rook's square or stay where it is.
+    if (special == 1) return castling_possible<C>(f, t);
     if ((men<C>() & bit(t)) || t == king_square<Them<C>>()) return false;
     const int kind = piece_kind(piece);
     if (kind == PAWN) return pawn_move_possible<C>(f, t, special);
     // Any other special code on a piece move would make make-move move a
     // rook or unmake-move restore a pawn: only the king's castling word has one.
-    if (special == 1)
-        return f == relative_square<C>(4) && (t == relative_square<C>(6) || t == relative_square<C>(2)) &&
-               castling_possible<C>(t);
     if (special) return false;
     switch (kind) {
     case KNIGHT: return knight_attacks[f] & bit(t);

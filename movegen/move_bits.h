@@ -2,6 +2,7 @@
 // amount, move-word assembly and the descending insertion sort.
 #pragma once
 
+#include "board/castling.h"
 #include "board/position.h"
 
 // Pawn capture deltas of colour C: toward the a-file and toward the h-file.
@@ -31,9 +32,11 @@ inline void sort_descending(Move* begin, Move* end) {
     }
 }
 
-// Castling needs the king and the rook on their home squares; the rights
-// alone are not enough after a set-up with implausible rights.
-template <Color C> inline bool castling_men_home(Square rook_home) {
-    return board.squares[relative_square<C>(4)] == piece_code<C>(KING) &&
-           board.squares[relative_square<C>(rook_home)] == piece_code<C>(ROOK);
+// A held right castles when both men's paths are clear and no square of the
+// king's is attacked (the caller knows the king is not in check). The men
+// are looked at too: the rights alone are not enough after a set-up with
+// implausible rights.
+template <Color C> inline bool castling_free(const CastlingRight& r, Bitboard enemy_attacks) {
+    return !(board.occupied & r.must_be_empty) && !(enemy_attacks & r.king_path) &&
+           board.squares[r.king_from] == piece_code<C>(KING) && board.squares[r.rook_from] == piece_code<C>(ROOK);
 }

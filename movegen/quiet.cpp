@@ -18,19 +18,12 @@ inline Move* piece_quiets(Move* list, Square from, Bitboard dests, Bitboard chec
 }
 
 template <Color C> inline Move* castling(Move* list, Bitboard enemy_attacks) {
-    constexpr uint8_t SHORT = C == White ? CASTLE_WHITE_SHORT : CASTLE_BLACK_SHORT;
-    constexpr uint8_t LONG = C == White ? CASTLE_WHITE_LONG : CASTLE_BLACK_LONG;
-    constexpr Square E1 = relative_square<C>(4), G1 = relative_square<C>(6), C1 = relative_square<C>(2);
-    constexpr Bitboard SHORT_PATH = bit(relative_square<C>(5)) | bit(G1);
-    constexpr Bitboard LONG_PATH = bit(relative_square<C>(1)) | bit(C1) | bit(relative_square<C>(3));
-    constexpr Bitboard LONG_SAFE = bit(C1) | bit(relative_square<C>(3));
     const uint16_t* king_row = history[piece_code<C>(KING)];
-    if ((pos->castling & SHORT) && !(board.occupied & SHORT_PATH) && !(enemy_attacks & SHORT_PATH) &&
-        castling_men_home<C>(7))
-        *list++ = scored_move(E1, G1, MOVE_CASTLE, king_row[G1]);
-    if ((pos->castling & LONG) && !(board.occupied & LONG_PATH) && !(enemy_attacks & LONG_SAFE) &&
-        castling_men_home<C>(0))
-        *list++ = scored_move(E1, C1, MOVE_CASTLE, king_row[C1]);
+    for (int i = right_index(C, false); i <= right_index(C, true); ++i) {
+        const CastlingRight& r = castling_rights[i];
+        if ((pos->castling & 1 << i) && castling_free<C>(r, enemy_attacks))
+            *list++ = scored_move(r.king_from, r.king_to, MOVE_CASTLE, king_row[r.king_to]);
+    }
     return list;
 }
 

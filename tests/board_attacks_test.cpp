@@ -4,6 +4,7 @@
 #include <random>
 
 #include "board/attacks.h"
+#include "board/castling.h"
 #include "board_support.h"
 
 namespace {
@@ -155,12 +156,13 @@ TEST_F(AttackTables, LineKindsAndCastleMasks) {
         EXPECT_EQ(line_kind[sq(c.a)][sq(c.b)], c.kind) << c.a << c.b;
         EXPECT_EQ(line_kind[sq(c.b)][sq(c.a)], c.kind) << c.b << c.a;
     }
+    read_fen(START_FEN);  // the castling masks follow the set-up
     int touched = 0;
-    for (Square s = 0; s < 64; ++s) touched += CASTLE_MASK[s] != 15;
+    for (Square s = 0; s < 64; ++s) touched += castle_mask[s] != 15;
     EXPECT_EQ(touched, 6);
-    EXPECT_EQ(CASTLE_MASK[sq("h1")], 15 & ~CASTLE_WHITE_SHORT);
-    EXPECT_EQ(CASTLE_MASK[sq("a8")], 15 & ~CASTLE_BLACK_LONG);
-    EXPECT_EQ(CASTLE_MASK[sq("e8")], 15 & ~(CASTLE_BLACK_SHORT | CASTLE_BLACK_LONG));
+    EXPECT_EQ(castle_mask[sq("h1")], 15 & ~CASTLE_WHITE_SHORT);
+    EXPECT_EQ(castle_mask[sq("a8")], 15 & ~CASTLE_BLACK_LONG);
+    EXPECT_EQ(castle_mask[sq("e8")], 15 & ~(CASTLE_BLACK_SHORT | CASTLE_BLACK_LONG));
     EXPECT_EQ(EP_NEIGHBOURS[White][0], squares_bb({"b4"}));
     EXPECT_EQ(EP_NEIGHBOURS[White][4], squares_bb({"d4", "f4"}));
     EXPECT_EQ(EP_NEIGHBOURS[Black][7], squares_bb({"g5"}));

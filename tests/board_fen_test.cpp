@@ -5,6 +5,7 @@
 #include <string>
 
 #include "board/attacks.h"
+#include "board/castling.h"
 #include "board_support.h"
 #include "eval/material.h"
 
@@ -96,6 +97,85 @@ TEST_F(Fen, FieldsWarningsAndBrokenPositions) {
         EXPECT_EQ(rep_count, 0);
         EXPECT_EQ(rep_keys[0], pos->hash_key);
     }
+}
+
+// With UCI_Chess960 the castling field names rook files (Shredder-FEN) or
+// takes K and Q for the outermost rook (X-FEN); a right that names no usable
+// rook is dropped with a warning naming the problem.
+struct Chess960FenCase {
+    const char* what;
+    const char* fen;
+    const char* output;
+    int castling;
+    const char* rooks;  // the rook square of each right held, in bit order
+};
+
+const Chess960FenCase CHESS960_CASES[] = {
+    {"Shredder-FEN of the standard start", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w HAha - 0 1", "", 15,
+     "h1a1h8a8"},
+    {"X-FEN of the standard start", START_FEN, "", 15, "h1a1h8a8"},
+    {"X-FEN of a Chess960 start", "qrnbnkbr/pppppppp/8/8/8/8/PPPPPPPP/QRNBNKBR w KQkq - 0 1", "", 15, "h1b1h8b8"},
+    {"an inner rook by its file, the outer by K", "rr2k2r/8/8/8/8/8/8/RR2K2R w KBkb - 0 1", "", 15, "h1b1h8b8"},
+    {"Q for a rook beside the king on g1", "bbqnnrkr/pppppppp/8/8/8/8/PPPPPPPP/BBQNNRKR w KQ - 0 1", "", 3,
+     "h1f1"},
+    {"Q with no rook on that side", "4k3/8/8/8/8/8/8/4K2R w KQ - 0 1",
+     "info string error positional: illegal castling: Q names no rook on the back rank for white\n", 1, "h1"},
+    {"a file with no rook", "4k3/8/8/8/8/8/8/R3K3 w GA - 0 1",
+     "info string error positional: illegal castling: G names no rook on the back rank for white\n", 2, "a1"},
+    {"the king's own file", "4k3/8/8/8/8/8/8/4K2R w EH - 0 1",
+     "info string error positional: illegal castling: E names no rook on the back rank for white\n", 1, "h1"},
+    {"a Black file with only a White rook there", "4k3/8/8/8/8/8/8/4K2R w h - 0 1",
+     "info string error positional: illegal castling: h names no rook on the back rank for black\n", 0, ""},
+    {"king off the back rank", "4k3/8/8/8/8/8/4K3/R6R w HA - 0 1",
+     "info string error positional: illegal castling: H names a right without a king on the back rank for white\n"
+     "info string error positional: illegal castling: A names a right without a king on the back rank for white\n",
+     0, ""},
+    {"more than two rights for one side", "4k3/8/8/8/8/8/8/RR2K2R w HAB - 0 1",
+     "info string error positional: illegal castling: B is more than two rights for white\n", 3, "h1a1"},
+    {"two rights on one side of the king", "4k3/8/8/8/8/8/8/4K1RR w HG - 0 1",
+     "info string error positional: illegal castling: G is a second right on one side of the king for white\n", 1, "h1"},
+    {"a letter that names nothing", "4k2r/8/8/8/8/8/8/4K3 b hx - 0 1",
+     "info string error positional: illegal castling: x is no castling letter\n", 4, "h8"},
+};
+
+TEST_F(Fen, Chess960CastlingFields) {
+    chess960 = true;
+    for (const Chess960FenCase& c : CHESS960_CASES) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(read_capturing(c.fen).output, c.output);
+        EXPECT_EQ(pos->castling, c.castling);
+        std::string rooks;
+        for (int i = 0; i < 4; ++i)
+            if (pos->castling & 1 << i) {
+                const Square s = castling_rights[i].rook_from;
+                rooks += char('a' + file_of(s));
+                rooks += char('1' + rank_of(s));
+            }
+        EXPECT_EQ(rooks, c.rooks);
+        EXPECT_FALSE(position_broken);
+    }
+    chess960 = false;
+}
+
+// The FEN written back (as "d" shows it) names the castling rooks by file.
+TEST_F(Fen, Chess960FenIsWrittenInShredderForm) {
+    chess960 = true;
+    read_capturing("rr2k2r/8/8/8/8/8/8/RR2K2R w KBkb - 0 1");
+    EXPECT_EQ(fen_of_board(), "rr2k2r/8/8/8/8/8/8/RR2K2R w HBhb - 0 1");
+    chess960 = false;
+    read_capturing("r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1");
+    EXPECT_EQ(fen_of_board(), "r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1");
+}
+
+// Without the option the field reads as in standard chess: file letters are
+// no rights, and KQkq need the king on e1 or e8 and the rooks in the corners.
+TEST_F(Fen, WithoutChess960FileLettersAreNoRights) {
+    const Reading shredder = read_capturing("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w HAha - 0 1");
+    EXPECT_EQ(shredder.output, "");
+    EXPECT_EQ(pos->castling, 0);
+    const Reading xfen = read_capturing("qrnbnkbr/pppppppp/8/8/8/8/PPPPPPPP/QRNBNKBR w KQkq - 0 1");
+    EXPECT_EQ(xfen.output, "info string error positional: illegal castling\n");
+    EXPECT_EQ(pos->castling, 0);
 }
 
 // The derived state must be that of the squares alone, in every detail.

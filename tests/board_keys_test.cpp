@@ -4,6 +4,7 @@
 #include <sstream>
 #include <vector>
 
+#include "board/castling.h"
 #include "board/keys.h"
 #include "board/mtwist.h"
 #include "board_support.h"
@@ -108,3 +109,20 @@ TEST_F(Keys, PositionKeysComposeFromTheTables) {
 }
 
 }  // namespace
+
+// A Chess960 right keys its rook's file: the same men and rights with another
+// castling rook are another position, and the corner rooks add nothing.
+TEST_F(Keys, CastlingRookFilesAreInTheKey) {
+    chess960 = true;
+    read_fen("4k3/8/8/8/8/8/8/RR2K3 w A - 0 1");
+    const uint64_t outer = pos->hash_key;
+    EXPECT_EQ(pos->castling, CASTLE_WHITE_LONG);
+    read_fen("4k3/8/8/8/8/8/8/RR2K3 w B - 0 1");
+    EXPECT_EQ(pos->castling, CASTLE_WHITE_LONG);
+    EXPECT_NE(pos->hash_key, outer);
+    read_fen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w HAha - 0 1");
+    const uint64_t shredder = pos->hash_key;
+    chess960 = false;
+    read_fen(START_FEN);
+    EXPECT_EQ(pos->hash_key, shredder);
+}

@@ -7,7 +7,9 @@
 #include <random>
 #include <set>
 #include <string>
+#include <vector>
 
+#include "board/castling.h"
 #include "board/makemove.h"
 #include "board_support.h"
 #include "eval/attack_maps.h"
@@ -87,15 +89,22 @@ void expect_record_matches_fresh_setup(const std::string& context) {
     ASSERT_EQ(pos->castling, fresh.record.castling) << context;
     ASSERT_EQ(pos->fifty_count, fresh.record.fifty_count) << context;
     ASSERT_EQ(pos->ep_square, fresh.record.ep_square) << context;
+    // The rights still held castle with the same men, the same way.
+    for (int i = 0; i < 4; ++i)
+        if (pos->castling & 1 << i) {
+            ASSERT_EQ(std::memcmp(&castling_rights[i], &fresh.rights[i], sizeof(CastlingRight)), 0) << context;
+        }
 }
 
-TEST_F(RandomGames, IncrementalStateEqualsAFreshSetup) {
-    std::mt19937 random(0x5eed);
+// Plays games of random legal moves from each start, special moves preferred,
+// checking every move; returns the kinds of special moves played.
+std::set<std::string> play_random_games(const std::vector<const char*>& starts, int games, uint32_t seed) {
+    std::mt19937 random(seed);
     std::set<std::string> kinds_seen;
-    for (const char* start : START_POSITIONS) {
-        for (int game = 0; game < 6; ++game) {
+    for (const char* start : starts) {
+        for (int game = 0; game < games; ++game) {
             read_fen(start);
-            ASSERT_FALSE(position_broken) << start;
+            EXPECT_FALSE(position_broken) << start;
             std::string line = start;
             line += " moves";
             for (int ply = 0; ply < 180; ++ply) {
@@ -114,16 +123,50 @@ TEST_F(RandomGames, IncrementalStateEqualsAFreshSetup) {
                 line += std::to_string(m);
                 const int count = rep_count;
                 white ? make_move<White>(m) : make_move<Black>(m);
-                ASSERT_EQ(rep_count, count + 1);
-                ASSERT_EQ(rep_keys[rep_count], pos->hash_key);
+                EXPECT_EQ(rep_count, count + 1);
+                EXPECT_EQ(rep_keys[rep_count], pos->hash_key);
                 expect_record_matches_fresh_setup(line);
-                
+                if (::testing::Test::HasFatalFailure() || ::testing::Test::HasNonfatalFailure()) return kinds_seen;
             }
         }
     }
+    return kinds_seen;
+}
+
+void expect_every_kind(const std::set<std::string>& kinds_seen, std::initializer_list<const char*> kinds) {
     for (const char* side : {"White ", "Black "})
-        for (const char* kind : {"castle short", "castle long", "en passant", "knight", "bishop", "rook", "queen"})
+        for (const char* kind : kinds)
             EXPECT_TRUE(kinds_seen.count(std::string(side) + kind)) << side << kind << " never played";
+}
+
+TEST_F(RandomGames, IncrementalStateEqualsAFreshSetup) {
+    const std::vector<const char*> starts(std::begin(START_POSITIONS), std::end(START_POSITIONS));
+    expect_every_kind(play_random_games(starts, 6, 0x5eed),
+                      {"castle short", "castle long", "en passant", "knight", "bishop", "rook", "queen"});
+}
+
+// Chess960 start positions (the king beside a rook, between them, on b1 or
+// g1) and castling cases where the king or the rook stays or the two swap.
+const char* const CHESS960_STARTS[] = {
+    "bbqnnrkr/pppppppp/8/8/8/8/PPPPPPPP/BBQNNRKR w HFhf - 0 1",
+    "rkrnnqbb/pppppppp/8/8/8/8/PPPPPPPP/RKRNNQBB w CAca - 0 1",
+    "qrnbnkbr/pppppppp/8/8/8/8/PPPPPPPP/QRNBNKBR w HBhb - 0 1",
+    "rbbnknrq/pppppppp/8/8/8/8/PPPPPPPP/RBBNKNRQ w GAga - 0 1",
+    "nrkbbrqn/pppppppp/8/8/8/8/PPPPPPPP/NRKBBRQN w FBfb - 0 1",
+    "rnkrbbqn/pppppppp/8/8/8/8/PPPPPPPP/RNKRBBQN w DAda - 0 1",
+    "1rk2r2/pppppppp/8/8/8/8/PPPPPPPP/R3K1R1 w GAfb - 0 1",
+    "r5kr/8/8/8/8/8/8/RK5R w HAha - 0 1",
+    "rr2k2r/8/8/8/8/8/8/RR2K2R w KBkb - 0 1",
+};
+
+// The same with Chess960 castling: the rook files, the castling tables and
+// the keys must agree with a fresh set-up after every move.
+TEST_F(RandomGames, Chess960IncrementalStateEqualsAFreshSetup) {
+    chess960 = true;
+    const std::vector<const char*> starts(std::begin(CHESS960_STARTS), std::end(CHESS960_STARTS));
+    const std::set<std::string> kinds_seen = play_random_games(starts, 4, 0x960);
+    chess960 = false;
+    expect_every_kind(kinds_seen, {"castle short", "castle long", "en passant", "queen"});
 }
 
 }  // namespace

@@ -10,8 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "board/castling.h"
 #include "board/fen.h"
 #include "board/fen_writer.h"
+#include "board/keys.h"
 #include "board/position.h"
 #include "uci/startup.h"
 
@@ -41,8 +43,9 @@ inline std::string fen_of_board() {
 }
 
 // The same position with the colours exchanged: ranks reflected, piece
-// letters and side to move swapped, castling rights (in KQkq order) and the
-// en-passant square mirrored; the clocks are kept as they stand.
+// letters and side to move swapped, castling rights (in KQkq order, then any
+// rook files) and the en-passant square mirrored; the clocks are kept as they
+// stand.
 inline std::string mirror_fen(const std::string& fen) {
     auto swap_case = [](char c) {
         const unsigned char u = static_cast<unsigned char>(c);
@@ -64,6 +67,9 @@ inline std::string mirror_fen(const std::string& fen) {
     std::string mirrored_rights;
     for (char c : std::string("KQkq"))
         if (rights.find(swap_case(c)) != std::string::npos) mirrored_rights += c;
+    // Rook files of Shredder-FEN and X-FEN: the same file, the other colour.
+    for (char c : rights)
+        if (std::string("KQkq-").find(c) == std::string::npos) mirrored_rights += swap_case(c);
     out += mirrored_rights.empty() ? "-" : mirrored_rights;
     out += ' ';
     if (ep != "-") ep[1] = char('1' + '8' - ep[1]);
@@ -75,6 +81,9 @@ inline std::string mirror_fen(const std::string& fen) {
 // with a fresh set-up of the same position and then carry on.
 struct SavedGame {
     Board board;
+    CastlingRight rights[4];
+    uint8_t mask[64];
+    uint64_t castling_keys[16];
     PositionInfo stack[PLY_STACK_SIZE];
     uint64_t keys[REP_KEYS_SIZE];
     int count;
@@ -84,6 +93,9 @@ struct SavedGame {
 
 inline void save_game(SavedGame& saved) {
     std::memcpy(&saved.board, &board, sizeof board);
+    std::memcpy(saved.rights, castling_rights, sizeof castling_rights);
+    std::memcpy(saved.mask, castle_mask, sizeof castle_mask);
+    std::memcpy(saved.castling_keys, castle_keys, sizeof castle_keys);
     std::memcpy(saved.stack, ply_stack, sizeof ply_stack);
     std::memcpy(saved.keys, rep_keys, sizeof rep_keys);
     saved.count = rep_count;
@@ -93,6 +105,9 @@ inline void save_game(SavedGame& saved) {
 
 inline void restore_game(const SavedGame& saved) {
     std::memcpy(&board, &saved.board, sizeof board);
+    std::memcpy(castling_rights, saved.rights, sizeof castling_rights);
+    std::memcpy(castle_mask, saved.mask, sizeof castle_mask);
+    std::memcpy(castle_keys, saved.castling_keys, sizeof castle_keys);
     std::memcpy(ply_stack, saved.stack, sizeof ply_stack);
     std::memcpy(rep_keys, saved.keys, sizeof rep_keys);
     rep_count = saved.count;
@@ -106,6 +121,7 @@ constexpr std::size_t BOARD_BYTES = offsetof(Board, black_king_sq) + 1;
 struct FreshSetup {
     Board board;
     PositionInfo record;
+    CastlingRight rights[4];
 };
 
 // Sets the current position up again from its FEN text and returns the
@@ -120,6 +136,7 @@ inline FreshSetup fresh_setup_of_current() {
     FreshSetup fresh;
     std::memcpy(&fresh.board, &board, sizeof board);
     fresh.record = ply_stack[0];
+    std::memcpy(fresh.rights, castling_rights, sizeof castling_rights);
     restore_game(saved);
     return fresh;
 }

@@ -2,17 +2,34 @@
 // rejected unless the generators could have produced them here.
 #include <gtest/gtest.h>
 
+#include "board/castling.h"
 #include "movegen/legality.h"
 #include "movegen_support.h"
 
+namespace {
+
+struct Case {
+    const char* name;
+    const char* fen;
+    const char* move;
+    Move special;
+    bool possible;
+};
+
+// Each case for White, and its colour mirror for Black.
+template <size_t N> void expect_cases(const Case (&cases)[N]) {
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        set_position(c.fen);
+        EXPECT_EQ(move_possible<White>(move_of(c.move, c.special)), c.possible) << c.fen;
+        set_position(mirror_fen(c.fen));
+        EXPECT_EQ(move_possible<Black>(mirror_move(move_of(c.move, c.special))), c.possible) << mirror_fen(c.fen);
+    }
+}
+
+}  // namespace
+
 TEST(MovePossible, StoredMovesAgainstThePosition) {
-    struct Case {
-        const char* name;
-        const char* fen;
-        const char* move;
-        Move special;
-        bool possible;
-    };
     const char* start = START_FEN;
     const char* castle = "4k3/8/8/8/8/8/8/4K2R w K - 0 1";
     const char* promote = "8/4P3/8/8/8/k7/8/4K3 w - - 0 1";
@@ -46,13 +63,7 @@ TEST(MovePossible, StoredMovesAgainstThePosition) {
         {"a rook with a promotion code", "8/4R3/8/8/8/k7/8/4K3 w - - 0 1", "e7e8", MOVE_PROMO_ROOK, false},
         {"a knight with an en-passant code", "4k3/8/8/3p4/8/4N3/8/4K3 w - d6 0 1", "e3d5", MOVE_EN_PASSANT, false},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        set_position(c.fen);
-        EXPECT_EQ(move_possible<White>(move_of(c.move, c.special)), c.possible) << c.fen;
-        set_position(mirror_fen(c.fen));
-        EXPECT_EQ(move_possible<Black>(mirror_move(move_of(c.move, c.special))), c.possible) << mirror_fen(c.fen);
-    }
+    expect_cases(cases);
 }
 
 // Every legal generated move passes: the generators and the test agree.
@@ -67,4 +78,25 @@ TEST(MovePossible, AcceptsEveryLegalGeneratedMove) {
             EXPECT_TRUE(white ? move_possible<White>(id) : move_possible<Black>(id)) << fen << " move " << m;
         }
     }
+}
+
+// Chess960 castling words name the king's squares, which may coincide with
+// the rook's or be one square: a stored word passes only for a held right
+// whose men and paths allow it now.
+TEST(MovePossible, Chess960CastlingWords) {
+    constexpr Move C = MOVE_CASTLE;
+    const Case cases[] = {
+        {"the king stays on g1", "4k3/8/8/8/8/8/8/6KR w H - 0 1", "g1g1", C, true},
+        {"the king lands on its rook's square", "4k3/8/8/8/8/8/8/4K1R1 w G - 0 1", "e1g1", C, true},
+        {"king and rook swap squares", "4k3/8/8/8/8/8/8/5KR1 w G - 0 1", "f1g1", C, true},
+        {"the rook already on d1", "4k3/8/8/8/8/8/8/3RK3 w D - 0 1", "e1c1", C, true},
+        {"a man on the rook's path", "4k3/8/8/8/8/8/8/RN2K3 w A - 0 1", "e1c1", C, false},
+        {"an attacked square only the rook crosses", "1r2k3/8/8/8/8/8/8/R2K4 w A - 0 1", "d1c1", C, true},
+        {"an attacked square the king crosses", "k3r3/8/8/8/8/8/8/1K3R2 w F - 0 1", "b1g1", C, false},
+        {"the word of the other right's king square", "4k3/8/8/8/8/8/8/R3K1R1 w GA - 0 1", "d1c1", C, false},
+        {"no right for that rook", "4k3/8/8/8/8/8/8/R3K1R1 w G - 0 1", "e1c1", C, false},
+    };
+    chess960 = true;
+    expect_cases(cases);
+    chess960 = false;
 }

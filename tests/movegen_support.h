@@ -81,22 +81,26 @@ struct PerftLine {
     std::vector<uint64_t> counts;  // counts[d - 1] for depth d
 };
 
+// The lines of an epd file of the test data; lines without counts (such as
+// comments) are skipped.
+inline std::vector<PerftLine> read_perft_file(const std::string& name) {
+    std::vector<PerftLine> result;
+    std::ifstream in(std::string(VELDOR_DATA_DIR) + "/" + name);
+    for (std::string text; std::getline(in, text);) {
+        if (text.find(';') == std::string::npos) continue;
+        PerftLine line;
+        std::stringstream fields(text);
+        std::string field;
+        std::getline(fields, field, ';');
+        line.fen = field.substr(0, field.find_last_not_of(' ') + 1);
+        while (std::getline(fields, field, ';')) line.counts.push_back(std::stoull(field.substr(field.find(' ') + 1)));
+        result.push_back(line);
+    }
+    return result;
+}
+
 inline const std::vector<PerftLine>& perft_lines() {
-    static const std::vector<PerftLine> lines = [] {
-        std::vector<PerftLine> result;
-        std::ifstream in(VELDOR_DATA_DIR "/perft.epd");
-        for (std::string text; std::getline(in, text);) {
-            if (text.find(';') == std::string::npos) continue;
-            PerftLine line;
-            std::stringstream fields(text);
-            std::string field;
-            std::getline(fields, field, ';');
-            line.fen = field.substr(0, field.find_last_not_of(' ') + 1);
-            while (std::getline(fields, field, ';')) line.counts.push_back(std::stoull(field.substr(field.find(' ') + 1)));
-            result.push_back(line);
-        }
-        return result;
-    }();
+    static const std::vector<PerftLine> lines = read_perft_file("perft.epd");
     return lines;
 }
 

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "board/castling.h"
 #include "board/fen.h"
 #include "board/position.h"
 #include "board_support.h"
@@ -74,6 +75,34 @@ TEST_F(PositionCommand, TextToMoveTakesCodesFromThePosition) {
     EXPECT_EQ(text_to_move("h1f1"), make_move_word(sq("h1"), sq("f1")));
     for (const char* bad : {"", "e", "e2", "e2e", "i1a3", "e9e4", "e2e0", "E2E4", "a1a1", " e2e4"})
         EXPECT_EQ(text_to_move(bad), 0u) << '"' << bad << '"';
+}
+
+// With UCI_Chess960 castling reads and writes as the king taking its own
+// rook, for both rights and both colours; a king's two-square step is then
+// no castling, and king takes rook without a right is an ordinary word.
+TEST_F(PositionCommand, Chess960CastlingText) {
+    chess960 = true;
+    read_fen("1r2k1r1/8/8/8/8/8/8/R3K2R w HAgb - 0 1");
+    char buffer[6];
+    struct Case {
+        const char *text, *king_to, *written;
+    } const cases[] = {{"e1h1", "g1", "e1h1"}, {"e1a1", "c1", "e1a1"}, {"e8g8", "g8", "e8g8"}, {"e8b8", "c8", "e8b8"}};
+    for (const Case& c : cases) {
+        const Move castle = make_move_word(sq(c.text), sq(c.king_to), MOVE_CASTLE);
+        EXPECT_EQ(text_to_move(c.text), castle) << c.text;
+        EXPECT_STREQ(move_to_text(castle, buffer), c.written);
+    }
+    EXPECT_EQ(text_to_move("e1g1"), make_move_word(sq("e1"), sq("g1")));
+    EXPECT_EQ(text_to_move("e1c1"), make_move_word(sq("e1"), sq("c1")));
+    read_fen("1r2k1r1/8/8/8/8/8/8/R3K2R w Ag - 0 1");
+    EXPECT_EQ(text_to_move("e1h1"), make_move_word(sq("e1"), sq("h1")));
+    // Other moves keep their codes from the position.
+    read_fen("4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1");
+    EXPECT_EQ(text_to_move("e5d6"), make_move_word(sq("e5"), sq("d6"), MOVE_EN_PASSANT));
+    chess960 = false;
+    read_fen("r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1");
+    EXPECT_EQ(text_to_move("e1h1"), make_move_word(sq("e1"), sq("h1")));
+    EXPECT_STREQ(move_to_text(make_move_word(sq("e1"), sq("g1"), MOVE_CASTLE), buffer), "e1g1");
 }
 
 struct PositionCase {

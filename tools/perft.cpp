@@ -1,9 +1,13 @@
-// veldor-perft "FEN" DEPTH: counts the legal move sequences of a position and
-// prints the count below each root move, then the total and the speed.
+// veldor-perft [--chess960] "FEN" DEPTH: counts the legal move sequences of a
+// position and prints the count below each root move, then the total and the
+// speed. With --chess960 the FEN may name castling rooks by file (Shredder-FEN
+// or X-FEN) and castling is written as the king taking its rook.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
+#include "board/castling.h"
 #include "board/fen.h"
 #include "eval/attack_maps.h"
 #include "movegen/perft.h"
@@ -16,13 +20,16 @@ static void print_root_count(Move m, uint64_t count) {
 }
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: veldor-perft \"FEN\" DEPTH\n");
+    const bool chess960_flag = argc == 4 && !std::strcmp(argv[1], "--chess960");
+    if (argc != 3 && !chess960_flag) {
+        std::fprintf(stderr, "usage: veldor-perft [--chess960] \"FEN\" DEPTH\n");
         return 2;
     }
-    const int depth = std::atoi(argv[2]);
+    char** args = argv + chess960_flag;
+    const int depth = std::atoi(args[2]);
     init_engine();
-    read_fen(argv[1]);
+    chess960 = chess960_flag;
+    read_fen(args[1]);
     if (position_broken) {
         std::fprintf(stderr, "veldor-perft: no moves can be generated in this position\n");
         return 1;

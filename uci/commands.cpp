@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "board/castling.h"
 #include "board/fen.h"
 #include "eval/evaluate.h"
 #include "platform/cpu.h"
@@ -41,6 +42,7 @@ void reply_uci() {
     cpu_count = processor_count();
     option_ponder = false;
     ponderhit_mode = 2;
+    chess960 = false;
     write_text("id name Veldor 0.09\n"
                "id author the Veldor team\n"
                "id version 0.09\n"
@@ -57,6 +59,7 @@ void reply_uci() {
                   "option name UCI_LimitStrength type check default false\n"
                   "option name UCI_Elo type spin default %d min %d max %d\n"
                   "option name Clear Hash type button\n"
+                  "option name UCI_Chess960 type check default false\n"
                   "uciok\n",
                   MAX_SEARCH_THREADS, MAX_MULTIPV, MAX_ELO, MIN_ELO, MAX_ELO);
     write_text(options);
@@ -76,6 +79,7 @@ void new_game() {
     }
     std::memset(ply_stack, 0, 256 * sizeof(PositionInfo));
     pos = ply_stack;
+    reset_castling_files();
     pos->castling = CASTLE_WHITE_SHORT | CASTLE_WHITE_LONG | CASTLE_BLACK_SHORT | CASTLE_BLACK_LONG;
     pos->fifty_count = 0;
     pos->ep_square = 0;
@@ -156,6 +160,9 @@ static void set_option(char* line) {
         if (!std::strcmp(value, "Never")) ponderhit_mode = 1;
         if (!std::strcmp(value, "Sometimes")) ponderhit_mode = 2;
         if (!std::strcmp(value, "Always")) ponderhit_mode = 3;
+    } else if (same_name(name, "UCI_Chess960")) {
+        if (matches_option(value, "true", "yes", "1")) chess960 = true;
+        if (matches_option(value, "false", "no", "0")) chess960 = false;
     } else if (same_name(name, "Hash")) {
         // Leading digits only; the saturating read keeps absurd values out of range.
         long long mb = std::strtoll(value, nullptr, 10);

@@ -224,7 +224,8 @@ template <Color C> static int build_root_moves(const Move* generated, Move hash_
     root_moves[count] = 0;
     for (int i = 0; i < count; ++i) {
         Move& m = root_moves[i];
-        const int victim = board.squares[move_to(m)];
+        // A Chess960 king may castle onto its own rook's square: no capture.
+        const int victim = move_special(m) == move_special(MOVE_CASTLE) ? int(EMPTY) : board.squares[move_to(m)];
         if (victim != EMPTY) {
             const int attacker = board.squares[move_from(m)];
             const int key = 16 * ROOT_PIECE_VALUE[piece_kind(victim)] - ROOT_PIECE_VALUE[piece_kind(attacker)] + 0xff00;

@@ -1,4 +1,5 @@
-// Coordinate move text (e2e4, e7e8q, e1g1 for castling) and the move word.
+// Coordinate move text (e2e4, e7e8q, e1g1 for castling; in Chess960 the king
+// takes its own rook, e1h1) and the move word.
 #pragma once
 
 #include "board/types.h"

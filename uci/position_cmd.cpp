@@ -80,7 +80,8 @@ static Move find_move(const char* token, int length) {
         candidates<Black>(list);
     // A king is never taken: a position set up with the side to move giving
     // check makes that pseudo-legal, and it would leave a board without king.
-    if (piece_kind(board.squares[move_to(m)]) == KING) return 0;
+    // (A Chess960 king may castle onto its own square.)
+    if (move_special(m) != move_special(MOVE_CASTLE) && piece_kind(board.squares[move_to(m)]) == KING) return 0;
     for (Move* c = list; *c; c++)
         if ((*c & MOVE_IDENTITY) == m) return m;
     return 0;

@@ -8,9 +8,8 @@
 // process's first moves are where a large table used to cost time.
 //
 // Exits non-zero on any illegal move, time loss, crash or hang.
-import { spawn } from 'node:child_process';
-import { createInterface } from 'node:readline';
 import { Chess } from 'chess.js';
+import { Engine, parseArgs, playAll, rng } from './soak_support.mjs';
 
 const args = parseArgs(process.argv.slice(2));
 const ENGINE = args.engine ?? 'build/bin/veldor';
@@ -23,25 +22,6 @@ const THREADS = Number(args.threads ?? 1);
 const SEED = Number(args.seed ?? 1);
 // A reply that takes this long past the clock counts as a hang.
 const HANG_MS = BASE_S * 1000 + 10000;
-
-function parseArgs(list) {
-  const out = {};
-  for (let i = 0; i < list.length; i++) {
-    if (list[i].startsWith('--')) out[list[i].slice(2)] = list[i + 1], i++;
-  }
-  return out;
-}
-
-// Small deterministic generator, so a failing game can be replayed by its seed.
-function rng(seed) {
-  let s = seed >>> 0 || 1;
-  return () => {
-    s ^= s << 13; s >>>= 0;
-    s ^= s >>> 17;
-    s ^= s << 5; s >>>= 0;
-    return s / 4294967296;
-  };
-}
 
 // An opening of 4 to 9 random legal plies, skipping lines that already end the game.
 function randomOpening(seed) {
@@ -59,75 +39,16 @@ function randomOpening(seed) {
 
 const uciText = (m) => m.from + m.to + (m.promotion ?? '');
 
-class Engine {
-  constructor(name) {
-    this.name = name;
-    this.proc = spawn(ENGINE, [], { stdio: ['pipe', 'pipe', 'inherit'] });
-    this.lines = [];
-    this.waiters = [];
-    this.exited = null;
-    createInterface({ input: this.proc.stdout }).on('line', (line) => {
-      this.lines.push(line);
-      this.wake();
-    });
-    this.proc.on('exit', (code, signal) => {
-      this.exited = { code, signal };
-      this.wake();
-    });
-    this.proc.stdin.on('error', () => {});
-  }
-  wake() {
-    for (const w of this.waiters.splice(0)) w();
-  }
-  send(line) {
-    if (!this.exited) this.proc.stdin.write(line + '\n');
-  }
-  // Resolves with the first line matching re, or null on exit or timeout.
-  async expect(re, timeoutMs) {
-    const deadline = Date.now() + timeoutMs;
-    for (;;) {
-      while (this.lines.length) {
-        const line = this.lines.shift();
-        if (re.test(line)) return line;
-      }
-      if (this.exited) return null;
-      const left = deadline - Date.now();
-      if (left <= 0) return null;
-      await new Promise((resolve) => {
-        const timer = setTimeout(resolve, left);
-        this.waiters.push(() => { clearTimeout(timer); resolve(); });
-      });
-    }
-  }
-  async start() {
-    this.send('uci');
-    if (!(await this.expect(/^uciok$/, 5000))) return false;
-    this.send(`setoption name Hash value ${HASH}`);
-    if (THREADS !== 1) this.send(`setoption name Threads value ${THREADS}`);
-    this.send('isready');
-    return (await this.expect(/^readyok$/, 5000)) !== null;
-  }
-  async quit() {
-    this.send('quit');
-    const exited = await new Promise((resolve) => {
-      if (this.exited) return resolve(true);
-      const timer = setTimeout(() => resolve(false), 3000);
-      this.proc.on('exit', () => { clearTimeout(timer); resolve(true); });
-    });
-    if (!exited) this.proc.kill('SIGKILL');
-    return exited && this.exited.code === 0;
-  }
-}
-
 async function playGame(index) {
   const opening = randomOpening(SEED + index);
   const chess = new Chess();
   for (const m of opening) chess.move({ from: m.slice(0, 2), to: m.slice(2, 4), promotion: m[4] });
-  const engines = { w: new Engine('white'), b: new Engine('black') };
+  const engines = { w: new Engine('white', ENGINE), b: new Engine('black', ENGINE) };
   const result = { index, opening: opening.join(' '), moves: 0, illegal: 0, timeLoss: 0, crash: 0,
                    minMarginMs: Infinity, maxThinkMs: 0, outcome: '' };
   const clock = { w: BASE_S * 1000, b: BASE_S * 1000 };
-  if (!(await engines.w.start()) || !(await engines.b.start())) {
+  const options = { Hash: HASH, Threads: THREADS };
+  if (!(await engines.w.start(options)) || !(await engines.b.start(options))) {
     result.crash = 1;
     result.outcome = 'engine did not start';
   }
@@ -176,17 +97,8 @@ function describeEnd(chess) {
   return 'draw by fifty moves';
 }
 
-const results = [];
-let next = 0;
-async function worker() {
-  while (next < GAMES) {
-    const r = await playGame(next++);
-    results.push(r);
-    const bad = r.illegal || r.timeLoss || r.crash;
-    if (bad || args.verbose) console.log(`game ${r.index}: ${r.outcome} after ${r.moves} moves (${r.opening})`);
-  }
-}
-await Promise.all(Array.from({ length: Math.min(CONCURRENCY, GAMES) }, worker));
+const results = await playAll(GAMES, CONCURRENCY, playGame, args.verbose,
+                              (r) => `game ${r.index}: ${r.outcome} after ${r.moves} moves (${r.opening})`);
 
 const sum = (k) => results.reduce((a, r) => a + r[k], 0);
 const minMargin = Math.min(...results.map((r) => r.minMarginMs));

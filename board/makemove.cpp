@@ -5,10 +5,10 @@
 
 #include "board/attacks.h"
 #include "board/castling.h"
+#include "board/interrupt.h"
 #include "board/keys.h"
 #include "eval/material.h"
 #include "eval/psq.h"
-#include "uci/control.h"
 
 namespace {
 
@@ -171,9 +171,10 @@ template <Color C> void make_move(Move m) {
     constexpr Color O = Them<C>;
     constexpr int pawn = piece_code<C>(PAWN), king = piece_code<C>(KING);
     constexpr int enemy_pawn = piece_code<O>(PAWN);
+    // The poll and the stop test may leave the search; nothing has changed yet.
+    check_interrupt();
     if constexpr (C == White) {
-        // The poll may leave the search; nothing has changed yet.
-        if ((++nodes_white & poll_mask) == 0) poll(0);
+        if ((++nodes_white & poll_mask) == 0) poll_hook();
     } else {
         ++nodes_black;
     }

@@ -1,8 +1,12 @@
-// The one global position: the Board, the ply stack of PositionInfo records,
-// the repetition list, the node counters and the history table.
+// The position each search thread works on: the Board, the ply stack of
+// PositionInfo records, the repetition list, the node counters and the
+// history table. Every thread has its own copy; constinit lets other files
+// reach them without the wrapper calls a dynamically initialised
+// thread-local would need.
 #pragma once
 
 #include "board/types.h"
+#include "platform/per_thread.h"
 
 struct Board {
     uint8_t squares[64];
@@ -57,15 +61,15 @@ constexpr int PLY_STACK_SIZE = 1024;
 // count is below 256) and one for every record of the ply stack above it.
 constexpr int REP_KEYS_SIZE = 256 + PLY_STACK_SIZE;
 
-extern Board board;
-extern PositionInfo ply_stack[PLY_STACK_SIZE];
-extern PositionInfo* pos;
-extern uint64_t rep_keys[REP_KEYS_SIZE];
-extern int rep_count;  // index of the last key stored, -1 = empty
+extern constinit PER_THREAD Board board;
+extern constinit PER_THREAD PositionInfo ply_stack[PLY_STACK_SIZE];
+extern constinit PER_THREAD PositionInfo* pos;
+extern constinit PER_THREAD uint64_t rep_keys[REP_KEYS_SIZE];
+extern constinit PER_THREAD int rep_count;  // index of the last key stored, -1 = empty
 
-extern uint64_t nodes_white;
-extern uint64_t nodes_black;
-extern uint64_t nodes_null;
+extern constinit PER_THREAD uint64_t nodes_white;
+extern constinit PER_THREAD uint64_t nodes_black;
+extern constinit PER_THREAD uint64_t nodes_null;
 
 // Keeps only the records since the last irreversible move (the current
 // fifty-move count, at most) at the bottom of the ply stack, the current one
@@ -76,7 +80,7 @@ void rebase_ply_stack();
 // The repetition list made of the keys of the records first to last.
 void load_repetition_keys(const PositionInfo* first, const PositionInfo* last);
 
-extern uint16_t history[16][64];
+extern constinit PER_THREAD uint16_t history[16][64];
 void reset_history();  // every entry 2048
 
 // Colour views of the board and the current record, so that one template

@@ -4,8 +4,8 @@
 #include "board/position.h"
 
 // For each square in black_king_blockers: the White slider behind it.
-extern uint8_t white_pinner[64];
+extern constinit PER_THREAD uint8_t white_pinner[64];
 // For each square in white_king_blockers: the Black slider behind it.
-extern uint8_t black_pinner[64];
+extern constinit PER_THREAD uint8_t black_pinner[64];
 
 void compute_attack_maps();

@@ -6,6 +6,7 @@
 
 #include "board/types.h"
 #include "eval/psq.h"
+#include "platform/per_thread.h"
 
 // The widest early-exit window: with it the evaluation never stops early.
 constexpr int32_t EVAL_WIDE_LO = -2147418112;  // 0x80010000
@@ -15,9 +16,10 @@ constexpr int32_t EVAL_WIDE_HI = 2147418112;   // 0x7fff0000
 // the move that led here, or 0.
 void evaluate(int32_t lo, int32_t hi, Move move);
 
+// Per search thread, like the evaluation cache below.
 // Signed gain per piece code * 4095 + (move & 0xfff).
 constexpr int MOVE_GAIN_SIZE = 16 * 4095 + 1;
-extern int16_t move_gain[MOVE_GAIN_SIZE];
+extern constinit PER_THREAD int16_t move_gain[MOVE_GAIN_SIZE];
 inline int16_t& gain_of(int piece, Move m) { return move_gain[piece * 4095 + (m & 0xfff)]; }
 
 // Scores of full evaluations by hash_key: the low 15 bits of the key select
@@ -27,7 +29,7 @@ struct EvalCacheEntry {
     uint32_t key_high;       // key bits 32-63
 };
 constexpr int EVAL_CACHE_SIZE = 32768;
-extern EvalCacheEntry eval_cache[EVAL_CACHE_SIZE];
+extern constinit PER_THREAD EvalCacheEntry eval_cache[EVAL_CACHE_SIZE];
 inline EvalCacheEntry& eval_cache_slot(uint64_t key) { return eval_cache[key & (EVAL_CACHE_SIZE - 1)]; }
 
 void clear_eval_cache();

@@ -9,7 +9,7 @@
 #include "eval/psq.h"
 #include "uci/output.h"
 
-PawnEntry* PawnHash;
+constinit PER_THREAD PawnEntry* PawnHash = nullptr;
 
 void init_pawn_hash() {
     PawnHash = static_cast<PawnEntry*>(std::calloc(PAWN_HASH_SIZE, sizeof(PawnEntry)));
@@ -18,6 +18,11 @@ void init_pawn_hash() {
         write_info_string("cannot allocate the pawn cache");
         std::exit(1);
     }
+}
+
+void free_pawn_hash() {
+    std::free(PawnHash);
+    PawnHash = nullptr;
 }
 
 void init_pawn_tables() {

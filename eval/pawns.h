@@ -25,10 +25,13 @@ struct PawnEntry {
 static_assert(sizeof(PawnEntry) == 32);
 
 constexpr int PAWN_HASH_SIZE = 65536;  // 2 MB, indexed by the low 16 bits of pawn_key
-extern PawnEntry* PawnHash;
+// Each search thread has its own cache, on the heap: 2 MB is too much for a
+// thread-local block that every thread would get whether it searches or not.
+extern constinit PER_THREAD PawnEntry* PawnHash;
 
-// Allocates and zeroes the 2 MB pawn cache (once, at start-up).
+// Allocates and zeroes the calling thread's pawn cache (once per thread).
 void init_pawn_hash();
+void free_pawn_hash();
 // Evaluation masks, king-shelter tables and the KPK tables.
 void init_pawn_tables();
 

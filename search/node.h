@@ -75,22 +75,24 @@ inline HashProbe probe_mlu(uint64_t key, int v, int depth) {
     const int need = depth < 1 ? 1 : depth;
     const uint32_t high = uint32_t(key >> 32);
     int move_depth = 0;
-    TransEntry* e = tt_bucket(key);
-    for (int i = 0; i < BUCKET_SIZE; ++i, ++e) {
-        if (e->key_high != high) continue;
-        if (e->move && e->lower_depth > move_depth) {
-            move_depth = e->lower_depth;
-            probe.move = e->move;
-            next_move_slot() = e->move;
+    TransEntry* bucket = tt_bucket(key);
+    for (int i = 0; i < BUCKET_SIZE; ++i) {
+        const uint64_t first = load_word(bucket + i);
+        if (entry_head(first).key_high != high) continue;
+        const TransEntry e = whole_entry(bucket + i, first);
+        if (e.move && e.lower_depth > move_depth) {
+            move_depth = e.lower_depth;
+            probe.move = e.move;
+            next_move_slot() = e.move;
         }
-        if (e->lower_depth >= need && e->lower_score >= v && !(e->flags & R.lower_refused_by) &&
-            (!R.lower_needs_pieces_or_move || own_pieces<C>() || e->move)) {
-            e->age = tt_age;
-            return {probe.move, e->lower_score, true};
+        if (e.lower_depth >= need && e.lower_score >= v && !(e.flags & R.lower_refused_by) &&
+            (!R.lower_needs_pieces_or_move || own_pieces<C>() || e.move)) {
+            touch_entry(bucket + i);
+            return {probe.move, e.lower_score, true};
         }
-        if (e->upper_depth >= need && e->upper_score < v && !(e->flags & R.upper_refused_by)) {
-            e->age = tt_age;
-            return {probe.move, e->upper_score, true};
+        if (e.upper_depth >= need && e.upper_score < v && !(e.flags & R.upper_refused_by)) {
+            touch_entry(bucket + i);
+            return {probe.move, e.upper_score, true};
         }
     }
     return probe;
@@ -106,17 +108,19 @@ inline HashProbe probe_lum(int v, int need) {
     const uint64_t key = pos->hash_key;
     const uint32_t high = uint32_t(key >> 32);
     int move_depth = 0;
-    const TransEntry* e = tt_bucket(key);
-    for (int i = 0; i < BUCKET_SIZE; ++i, ++e) {
-        if (e->key_high != high) continue;
-        if (e->lower_depth >= need && e->lower_score >= v) {
-            if (WriteSlotOnLower) next_move_slot() = e->move;
-            return {probe.move, e->lower_score, true};
+    const TransEntry* bucket = tt_bucket(key);
+    for (int i = 0; i < BUCKET_SIZE; ++i) {
+        const uint64_t first = load_word(bucket + i);
+        if (entry_head(first).key_high != high) continue;
+        const TransEntry e = whole_entry(bucket + i, first);
+        if (e.lower_depth >= need && e.lower_score >= v) {
+            if (WriteSlotOnLower) next_move_slot() = e.move;
+            return {probe.move, e.lower_score, true};
         }
-        if (e->upper_depth >= need && e->upper_score < v) return {probe.move, e->upper_score, true};
-        if (e->move && e->lower_depth > move_depth) {
-            move_depth = e->lower_depth;
-            probe.move = e->move;
+        if (e.upper_depth >= need && e.upper_score < v) return {probe.move, e.upper_score, true};
+        if (e.move && e.lower_depth > move_depth) {
+            move_depth = e.lower_depth;
+            probe.move = e.move;
         }
     }
     return probe;

@@ -50,21 +50,23 @@ template <Color C> int pv_node(int alpha, int beta, int depth, int in_check) {
     Move hash_move = 0;
     int hash_move_depth = 0;
     int stored_depth = 0;
-    TransEntry* e = tt_bucket(pos->hash_key);
+    TransEntry* bucket = tt_bucket(pos->hash_key);
     const uint32_t high = uint32_t(pos->hash_key >> 32);
-    for (int i = 0; i < BUCKET_SIZE; ++i, ++e) {
-        if (e->key_high != high) continue;
-        if (e->move && e->lower_depth > hash_move_depth) {
-            hash_move_depth = e->lower_depth;
-            hash_move = e->move;
-            next_move_slot() = e->move;
+    for (int i = 0; i < BUCKET_SIZE; ++i) {
+        const uint64_t first = load_word(bucket + i);
+        if (entry_head(first).key_high != high) continue;
+        const TransEntry e = whole_entry(bucket + i, first);
+        if (e.move && e.lower_depth > hash_move_depth) {
+            hash_move_depth = e.lower_depth;
+            hash_move = e.move;
+            next_move_slot() = e.move;
         }
-        const bool lower_deeper = e->lower_depth > e->upper_depth;
-        const int bound_depth = lower_deeper ? e->lower_depth : e->upper_depth;
+        const bool lower_deeper = e.lower_depth > e.upper_depth;
+        const int bound_depth = lower_deeper ? e.lower_depth : e.upper_depth;
         stored_depth = std::max(stored_depth, bound_depth);
-        if ((e->flags & TT_EXACT) && bound_depth >= depth) {
-            e->age = tt_age;
-            if (!search_unlimited) return lower_deeper ? e->lower_score : e->upper_score;
+        if ((e.flags & TT_EXACT) && bound_depth >= depth) {
+            touch_entry(bucket + i);
+            if (!search_unlimited) return lower_deeper ? e.lower_score : e.upper_score;
         }
     }
 

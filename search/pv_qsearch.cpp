@@ -14,15 +14,17 @@ HashProbe probe_pv_quiescence(int alpha, int beta) {
     const uint64_t key = pos->hash_key;
     const uint32_t high = uint32_t(key >> 32);
     int move_depth = 0;
-    const TransEntry* e = tt_bucket(key);
-    for (int i = 0; i < BUCKET_SIZE; ++i, ++e) {
-        if (e->key_high != high) continue;
-        if (e->flags & TT_EXACT) return {probe.move, e->upper_score, true};
-        if (e->lower_depth && e->lower_score >= beta) return {probe.move, e->lower_score, true};
-        if (e->upper_depth && e->upper_score <= alpha) return {probe.move, e->upper_score, true};
-        if (e->move && e->lower_depth > move_depth) {
-            move_depth = e->lower_depth;
-            probe.move = e->move;
+    const TransEntry* bucket = tt_bucket(key);
+    for (int i = 0; i < BUCKET_SIZE; ++i) {
+        const uint64_t first = load_word(bucket + i);
+        if (entry_head(first).key_high != high) continue;
+        const TransEntry e = whole_entry(bucket + i, first);
+        if (e.flags & TT_EXACT) return {probe.move, e.upper_score, true};
+        if (e.lower_depth && e.lower_score >= beta) return {probe.move, e.lower_score, true};
+        if (e.upper_depth && e.upper_score <= alpha) return {probe.move, e.upper_score, true};
+        if (e.move && e.lower_depth > move_depth) {
+            move_depth = e.lower_depth;
+            probe.move = e.move;
         }
     }
     return probe;

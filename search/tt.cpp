@@ -1,5 +1,6 @@
 #include "search/tt.h"
 
+#include <atomic>
 #include <cstring>
 
 #include "board/position.h"
@@ -15,8 +16,10 @@ namespace {
 
 // No search and no store since the block was installed or cleared: it is
 // all zero. (A search may update an all-zero entry in place, as its key
-// half can be zero, so starting one counts as a write.)
-bool table_untouched = false;
+// half can be zero, so starting one counts as a write.) Atomic, and tested
+// before it is cleared, so that the stores of many threads do not keep
+// writing one shared line.
+std::atomic<bool> table_untouched{false};
 // The leading bytes of the table known to be faulted in.
 uint64_t faulted_bytes = 0;
 
@@ -29,7 +32,7 @@ bool install_table(uint64_t entries) {
     trans_table = static_cast<TransEntry*>(block);
     tt_entries = entries;
     tt_mask = entries - BUCKET_SIZE;
-    table_untouched = true;
+    table_untouched.store(true, std::memory_order_relaxed);
     faulted_bytes = 0;
     return true;
 }
@@ -48,9 +51,9 @@ uint64_t fitting_entries(uint64_t entries) {
 }
 
 void clear_entries() {
-    if (table_untouched) return;
+    if (table_untouched.load(std::memory_order_relaxed)) return;
     std::memset(trans_table, 0, table_bytes());
-    table_untouched = true;
+    table_untouched.store(true, std::memory_order_relaxed);
     faulted_bytes = table_bytes();
 }
 
@@ -63,93 +66,114 @@ inline int deeper_bound(const TransEntry& e) { return e.upper_depth > e.lower_de
 
 inline uint32_t key_high_of(uint64_t key) { return uint32_t(key >> 32); }
 
-TransEntry* victim(TransEntry* bucket) {
-    TransEntry* chosen = bucket;
-    int best = -1;
-    for (int i = 0; i < BUCKET_SIZE; ++i) {
-        const int value = replacement_value(bucket[i].age, deeper_bound(bucket[i]));
-        if (value > best) {
-            best = value;
-            chosen = bucket + i;
-        }
-    }
-    return chosen;
+inline void note_new_entry() {
+    if (table_untouched.load(std::memory_order_relaxed)) table_untouched.store(false, std::memory_order_relaxed);
 }
 
-inline void write_fresh(TransEntry* e, uint64_t key) {
-    table_untouched = false;
-    *e = TransEntry{};
-    e->key_high = key_high_of(key);
-    e->age = tt_age;
+inline TransEntry fresh_entry(uint64_t key) {
+    note_new_entry();
+    TransEntry e{};
+    e.key_high = key_high_of(key);
+    e.age = tt_age;
+    return e;
+}
+
+// The entry a store overwrites when it updates none: the one with the
+// largest replacement value, the earliest on ties.
+struct Victim {
+    int index = 0;
+    int value = -1;
+    void consider(int i, const TransEntry& head) {
+        const int v = replacement_value(head.age, deeper_bound(head));
+        if (v > value) {
+            value = v;
+            index = i;
+        }
+    }
+};
+
+// The walk the bound stores share: the first entry of the key whose head
+// `updatable` accepts is changed in place by `update`; if there is none,
+// `fresh` overwrites the victim.
+template <class Updatable, class Update>
+void store_bound(uint64_t key, Updatable updatable, Update update, const TransEntry& fresh) {
+    TransEntry* bucket = tt_bucket(key);
+    const uint32_t high = key_high_of(key);
+    Victim victim;
+    for (int i = 0; i < BUCKET_SIZE; ++i) {
+        const uint64_t first = load_word(bucket + i);
+        const TransEntry head = entry_head(first);
+        if (head.key_high == high && updatable(head)) {
+            TransEntry e = whole_entry(bucket + i, first);
+            update(e);
+            e.age = tt_age;
+            store_entry(bucket + i, e);
+            return;
+        }
+        victim.consider(i, head);
+    }
+    store_entry(bucket + victim.index, fresh);
 }
 
 // Lower-bound stores; AllNode marks the bound as an all node's and only
 // updates bounds of its own kind in place.
 template <bool AllNode>
 void store_lower(uint64_t key, int move, int depth, int score) {
-    TransEntry* bucket = tt_bucket(key);
-    const uint32_t high = key_high_of(key);
-    for (int i = 0; i < BUCKET_SIZE; ++i) {
-        TransEntry& e = bucket[i];
-        if (e.key_high != high || depth < e.lower_depth) continue;
+    TransEntry fresh = fresh_entry(key);
+    fresh.lower_depth = uint8_t(depth);
+    fresh.move = uint16_t(move & 0x7fff);
+    fresh.lower_score = int16_t(score);
+    fresh.flags = AllNode ? uint8_t(TT_LOWER | TT_LOWER_ALL) : TT_LOWER;
+    const auto updatable = [depth](const TransEntry& head) {
         const bool own_kind =
-            AllNode ? (e.lower_depth == 0 || (e.flags & TT_LOWER_ALL)) : !(e.flags & TT_EXACT);
-        if (!own_kind) continue;
-        e.lower_depth = uint8_t(depth);
-        e.move = uint16_t(move & 0x7fff);
-        e.lower_score = int16_t(score);
-        e.age = tt_age;
+            AllNode ? (head.lower_depth == 0 || (head.flags & TT_LOWER_ALL)) : !(head.flags & TT_EXACT);
+        return depth >= head.lower_depth && own_kind;
+    };
+    const auto update = [&fresh](TransEntry& e) {
+        e.lower_depth = fresh.lower_depth;
+        e.move = fresh.move;
+        e.lower_score = fresh.lower_score;
         e.flags = AllNode ? uint8_t(e.flags | TT_LOWER | TT_LOWER_ALL) : uint8_t((e.flags & ~TT_LOWER_ALL) | TT_LOWER);
-        return;
-    }
-    TransEntry* e = victim(bucket);
-    write_fresh(e, key);
-    e->lower_depth = uint8_t(depth);
-    e->move = uint16_t(move & 0x7fff);
-    e->lower_score = int16_t(score);
-    e->flags = AllNode ? uint8_t(TT_LOWER | TT_LOWER_ALL) : TT_LOWER;
+    };
+    store_bound(key, updatable, update, fresh);
 }
 
 // Upper-bound stores; CutNode marks the bound as a cut node's failure.
 template <bool CutNode>
 void store_upper(uint64_t key, int depth, int score) {
-    TransEntry* bucket = tt_bucket(key);
-    const uint32_t high = key_high_of(key);
-    for (int i = 0; i < BUCKET_SIZE; ++i) {
-        TransEntry& e = bucket[i];
-        if (e.key_high != high || depth < e.upper_depth) continue;
+    TransEntry fresh = fresh_entry(key);
+    fresh.upper_depth = uint8_t(depth);
+    fresh.upper_score = int16_t(score);
+    fresh.flags = CutNode ? uint8_t(TT_UPPER | TT_UPPER_CUT) : TT_UPPER;
+    const auto updatable = [depth](const TransEntry& head) {
         const bool own_kind =
-            CutNode ? (e.upper_depth == 0 || (e.flags & TT_UPPER_CUT)) : !(e.flags & TT_EXACT);
-        if (!own_kind) continue;
-        e.upper_depth = uint8_t(depth);
-        e.upper_score = int16_t(score);
-        e.age = tt_age;
+            CutNode ? (head.upper_depth == 0 || (head.flags & TT_UPPER_CUT)) : !(head.flags & TT_EXACT);
+        return depth >= head.upper_depth && own_kind;
+    };
+    const auto update = [&fresh](TransEntry& e) {
+        e.upper_depth = fresh.upper_depth;
+        e.upper_score = fresh.upper_score;
         e.flags = CutNode ? uint8_t(e.flags | TT_UPPER | TT_UPPER_CUT) : uint8_t((e.flags & ~TT_UPPER_CUT) | TT_UPPER);
-        return;
-    }
-    TransEntry* e = victim(bucket);
-    write_fresh(e, key);
-    e->upper_depth = uint8_t(depth);
-    e->upper_score = int16_t(score);
-    e->flags = CutNode ? uint8_t(TT_UPPER | TT_UPPER_CUT) : TT_UPPER;
+    };
+    store_bound(key, updatable, update, fresh);
 }
 
 void store_pv(uint64_t key, int move, int depth, int score) {
     PvEntry* bucket = pv_bucket(key);
-    PvEntry* chosen = bucket;
-    int best = -1;
+    int chosen = 0, best = -1;
     for (int i = 0; i < BUCKET_SIZE; ++i) {
-        if (bucket[i].key == key) {
-            chosen = bucket + i;
+        const PvEntry e = load_entry(bucket + i);
+        if (e.key == key) {
+            chosen = i;
             break;
         }
-        const int value = replacement_value(bucket[i].age, bucket[i].depth);
+        const int value = replacement_value(e.age, e.depth);
         if (value > best) {
             best = value;
-            chosen = bucket + i;
+            chosen = i;
         }
     }
-    *chosen = PvEntry{key, score, uint16_t(move & 0x7fff), uint8_t(depth), tt_age};
+    store_entry(bucket + chosen, PvEntry{key, score, uint16_t(move & 0x7fff), uint8_t(depth), tt_age});
 }
 
 }  // namespace
@@ -181,7 +205,7 @@ void tt_clear() {
     tt_age = 0;
 }
 
-bool tt_in_use() { return !table_untouched; }
+bool tt_in_use() { return !table_untouched.load(std::memory_order_relaxed); }
 
 bool tt_fault_in_part() {
     constexpr uint64_t PART = 2 << 20;  // one huge page
@@ -204,7 +228,7 @@ void tt_fault_in() {
 
 void tt_age_advance() {
     tt_age = uint8_t(tt_age + 1);
-    table_untouched = false;
+    table_untouched.store(false, std::memory_order_relaxed);
 }
 
 void tt_store_lower(uint64_t key, int move, int depth, int score) { store_lower<false>(key, move, depth, score); }
@@ -217,35 +241,40 @@ void tt_store_exact(int move, int depth, int score) {
     store_pv(key, move, depth, score);
     TransEntry* bucket = tt_bucket(key);
     const uint32_t high = key_high_of(key);
+    TransEntry exact{};
+    exact.key_high = high;
+    exact.upper_depth = exact.lower_depth = uint8_t(depth);
+    exact.move = uint16_t(move & 0x7fff);
+    exact.lower_score = exact.upper_score = int16_t(score);
+    exact.age = tt_age;
+    exact.flags = TT_EXACT;
+    Victim victim;
     for (int i = 0; i < BUCKET_SIZE; ++i) {
-        TransEntry& e = bucket[i];
-        if (e.key_high != high || depth < deeper_bound(e)) continue;
-        e.upper_depth = e.lower_depth = uint8_t(depth);
-        e.move = uint16_t(move & 0x7fff);
-        e.lower_score = e.upper_score = int16_t(score);
-        e.age = tt_age;
-        e.flags = TT_EXACT;
+        const TransEntry head = entry_head(load_word(bucket + i));
+        if (head.key_high != high || depth < deeper_bound(head)) {
+            victim.consider(i, head);
+            continue;
+        }
+        store_entry(bucket + i, exact);
         // Shallower duplicates of the key further on are now worthless; the
         // emptied slot gets a middling replacement value.
         for (int j = i + 1; j < BUCKET_SIZE; ++j) {
-            if (bucket[j].key_high != high || deeper_bound(bucket[j]) > depth) continue;
-            bucket[j] = TransEntry{};
-            bucket[j].age = uint8_t(tt_age ^ 128);
+            const TransEntry later = entry_head(load_word(bucket + j));
+            if (later.key_high != high || deeper_bound(later) > depth) continue;
+            TransEntry erased{};
+            erased.age = uint8_t(tt_age ^ 128);
+            store_entry(bucket + j, erased);
         }
         return;
     }
-    TransEntry* e = victim(bucket);
-    write_fresh(e, key);
-    e->upper_depth = e->lower_depth = uint8_t(depth);
-    e->move = uint16_t(move & 0x7fff);
-    e->lower_score = e->upper_score = int16_t(score);
-    e->flags = TT_EXACT;
+    note_new_entry();
+    store_entry(bucket + victim.index, exact);
 }
 
 int tt_hashfull() {
     int used = 0;
     for (int i = 0; i < HASHFULL_SAMPLE; ++i) {
-        const TransEntry& e = trans_table[i];
+        const TransEntry e = entry_head(load_word(trans_table + i));
         used += e.age == tt_age && (e.lower_depth | e.upper_depth) != 0;
     }
     return used;

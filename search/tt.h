@@ -2,9 +2,12 @@
 // the small PV table of exact results.
 #pragma once
 
+#include <atomic>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 
-struct TransEntry {
+struct alignas(16) TransEntry {
     uint32_t key_high;
     uint8_t flags;
     uint8_t age;
@@ -17,7 +20,7 @@ struct TransEntry {
 };
 static_assert(sizeof(TransEntry) == 16);
 
-struct PvEntry {
+struct alignas(16) PvEntry {
     uint64_t key;
     int32_t score;
     uint16_t move;
@@ -44,6 +47,52 @@ extern PvEntry pv_table[PV_TABLE_ENTRIES];
 
 inline TransEntry* tt_bucket(uint64_t key) { return trans_table + (uint32_t(key) & tt_mask); }
 inline PvEntry* pv_bucket(uint64_t key) { return pv_table + (uint32_t(key) & 0xfffc); }
+
+// The search threads share both tables without locks: an entry is read and
+// written as two relaxed 64-bit words (plain moves on x86-64), so a reader
+// may see the halves of two different writes. Such an entry only gives a
+// wrong bound now and then; its move is tested for legality before it is
+// played, as every stored move is.
+inline uint64_t load_word(const void* at) {
+    return std::atomic_ref<uint64_t>(*static_cast<uint64_t*>(const_cast<void*>(at))).load(std::memory_order_relaxed);
+}
+inline void store_word(void* at, uint64_t word) {
+    std::atomic_ref<uint64_t>(*static_cast<uint64_t*>(at)).store(word, std::memory_order_relaxed);
+}
+template <class Entry> inline Entry load_entry(const Entry* e) {
+    static_assert(sizeof(Entry) == 16);
+    const uint64_t words[2] = {load_word(e), load_word(reinterpret_cast<const uint64_t*>(e) + 1)};
+    Entry copy;
+    std::memcpy(&copy, words, sizeof copy);
+    return copy;
+}
+template <class Entry> inline void store_entry(Entry* e, const Entry& value) {
+    uint64_t words[2];
+    std::memcpy(words, &value, sizeof words);
+    store_word(e, words[0]);
+    store_word(reinterpret_cast<uint64_t*>(e) + 1, words[1]);
+}
+// Readers take the first word alone (the key half, the flags, the age and
+// the depths) and the second (the move and the scores) only for an entry
+// they use. The head has the move and the scores zero.
+inline TransEntry entry_head(uint64_t first) {
+    TransEntry e{};
+    std::memcpy(&e, &first, sizeof first);
+    return e;
+}
+inline TransEntry whole_entry(const TransEntry* at, uint64_t first) {
+    const uint64_t words[2] = {first, load_word(reinterpret_cast<const uint64_t*>(at) + 1)};
+    TransEntry e;
+    std::memcpy(&e, words, sizeof e);
+    return e;
+}
+
+// Marks an entry as used by this search: its first word with the age replaced.
+inline void touch_entry(TransEntry* e) {
+    uint64_t first = load_word(e);
+    std::memcpy(reinterpret_cast<unsigned char*>(&first) + offsetof(TransEntry, age), &tt_age, 1);
+    store_word(e, first);
+}
 
 // Entries of a table of mb megabytes: the largest power of two not above
 // mb, times ENTRIES_PER_MB; 64 bits wide, as 16384 MB is 2^30 entries.

@@ -1,5 +1,6 @@
 #include "uci/commands.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cinttypes>
 #include <cstdio>
@@ -22,6 +23,7 @@
 #include "uci/output.h"
 #include "uci/poll.h"
 #include "uci/position_cmd.h"
+#include "uci/search_threads.h"
 
 bool option_ponder = false;
 int ponderhit_mode = 0;
@@ -51,15 +53,16 @@ void reply_uci() {
                "option name Hash type spin default 128 min 4 max 16384\n"
                "option name Ponder type check default false\n"
                "option name Move on Ponderhit type combo default Sometimes var Never var Sometimes var Always\n");
-    char options[320];
+    char options[384];
     std::snprintf(options, sizeof options,
+                  "option name Threads type spin default 1 min 1 max %d\n"
                   "option name MultiPV type spin default 1 min 1 max %d\n"
                   "option name UCI_LimitStrength type check default false\n"
                   "option name UCI_Elo type spin default %d min %d max %d\n"
                   "option name Clear Hash type button\n"
                   "option name UCI_Chess960 type check default false\n"
                   "uciok\n",
-                  MAX_MULTIPV, MAX_ELO, MIN_ELO, MAX_ELO);
+                  MAX_SEARCH_THREADS, MAX_MULTIPV, MAX_ELO, MIN_ELO, MAX_ELO);
     write_text(options);
 }
 
@@ -165,6 +168,10 @@ static void set_option(char* line) {
         // Leading digits only; the saturating read keeps absurd values out of range.
         long long mb = std::strtoll(value, nullptr, 10);
         if (mb >= 4 && mb <= 16384) set_hash_option(uint64_t(mb));
+    } else if (same_name(name, "Threads")) {
+        int threads = search_thread_count();
+        set_spin(value, 1, MAX_SEARCH_THREADS, threads);
+        set_search_threads(threads);
     } else if (same_name(name, "MultiPV")) {
         set_spin(value, 1, MAX_MULTIPV, multipv_option);
     } else if (same_name(name, "UCI_LimitStrength")) {

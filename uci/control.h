@@ -5,6 +5,7 @@
 #include <csetjmp>
 #include <cstdint>
 
+#include "board/interrupt.h"
 #include "board/types.h"
 
 constexpr int64_t TIME_UNSET = 0x0FFFFFFFFFFFFFFFLL;
@@ -28,18 +29,19 @@ extern int mate_goal;
 // "searchmoves": the only root moves to search; none = every legal move.
 extern Move search_moves[MAX_MOVES];
 extern int search_move_count;
-// Make-move polls when the White move count has these low bits all zero:
-// every 4096 moves, more often under a node limit.
-extern uint64_t poll_mask;
-constexpr uint64_t POLL_MASK_DEFAULT = 0xfff;
 
-// The driver's state.
+// The driver's state. The root search writes the thread-local part on
+// every search thread; the main thread's copy is the one reported and the
+// one the poll weighs.
 extern bool searching;
-extern std::jmp_buf abort_point;
 extern int64_t search_start, limit_start, cpu_mark;
-extern Move best_move, ponder_move;
-extern int best_score, best_depth, previous_score, previous_search_depth;
-extern bool instant_allowed, easy_move, score_dropped, fail_high_seen;
+extern Move ponder_move;
+extern int previous_search_depth;
+extern bool instant_allowed;
+extern constinit PER_THREAD std::jmp_buf abort_point;
+extern constinit PER_THREAD Move best_move;
+extern constinit PER_THREAD int best_score, best_depth, previous_score;
+extern constinit PER_THREAD bool easy_move, score_dropped, fail_high_seen;
 
 // Options and game state kept by the command loop.
 extern bool option_ponder;

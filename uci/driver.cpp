@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "board/fen.h"
+#include "board/interrupt.h"
 #include "board/makemove.h"
 #include "eval/attack_maps.h"
 #include "eval/evaluate.h"
@@ -22,22 +23,28 @@
 #include "uci/multipv.h"
 #include "uci/position_cmd.h"
 #include "uci/report.h"
+#include "uci/search_threads.h"
 #include "uci/strength.h"
 
 bool searching = false;
-std::jmp_buf abort_point;
 int64_t search_start, limit_start, cpu_mark;
-Move best_move, ponder_move;
-int best_score, best_depth;
-int previous_score = -30000;
+Move ponder_move;
 int previous_search_depth = 1000;
 bool instant_allowed = false;
-bool easy_move, score_dropped, fail_high_seen;
 bool detached_search = false;
+constinit PER_THREAD std::jmp_buf abort_point;
+constinit PER_THREAD Move best_move;
+constinit PER_THREAD int best_score, best_depth;
+constinit PER_THREAD int previous_score = -30000;
+constinit PER_THREAD bool easy_move, score_dropped, fail_high_seen;
 
 // Legal root moves in search order; the upper half of each word is its
 // ordering key.
-static Move root_moves[MAX_MOVES];
+static constinit PER_THREAD Move root_moves[MAX_MOVES];
+
+// 0 on the main thread; helpers count from 1. Helpers print nothing, never
+// poll and never take the instant answer.
+static constinit PER_THREAD int helper_index = 0;
 
 // Values used only to order captures at the root, by piece kind.
 constexpr int ROOT_PIECE_VALUE[8] = {0, 1, 3, 0, 3, 3, 5, 9};
@@ -84,7 +91,7 @@ static void new_best_move(Move m, int score, int depth, int alpha0, int beta) {
     best_move = m;
     best_score = score;
     best_depth = depth;
-    if (line_count == 1 && reports_new_best(depth))
+    if (helper_index == 0 && line_count == 1 && reports_new_best(depth))
         report_line(since_start(), alpha0, score < beta ? score : beta, beta);
     score_dropped = score < previous_score - 25;
     if (score_dropped) easy_move = false;
@@ -97,7 +104,7 @@ template <Color C, bool First> static int root_search(Move* moves, int alpha, in
     if (beta > ROOT_INFINITY) beta = ROOT_INFINITY;
     if (alpha < -ROOT_INFINITY) alpha = -ROOT_INFINITY;
     const int alpha0 = alpha;
-    if (First && depth >= 9 && depth <= 70 && soft_limit > 500000) {
+    if (First && helper_index == 0 && depth >= 9 && depth <= 70 && soft_limit > 500000) {
         char text[32];
         std::snprintf(text, sizeof text, "info depth %d", depth / 2);
         emit_line(text);
@@ -113,7 +120,7 @@ template <Color C, bool First> static int root_search(Move* moves, int alpha, in
         // A checking move loses one half ply less.
         const int gives_check = checkers_of<Them<C>>(pos) != 0;
         const int new_depth = depth + gives_check - 2;
-        if (First && depth > 18 && since_start() > 4000000) {
+        if (First && helper_index == 0 && depth > 18 && since_start() > 4000000) {
             char text[64], move_text[8];
             std::snprintf(text, sizeof text, "info currmove %s currmovenumber %d", move_to_text(m, move_text), i + 1);
             emit_line(text);
@@ -168,7 +175,7 @@ static HashAdvice probe_root() {
     const TransEntry* entry = tt_bucket(pos->hash_key);
     const uint32_t key_high = uint32_t(pos->hash_key >> 32);
     for (int i = 0; i < BUCKET_SIZE; ++i) {
-        const TransEntry& e = entry[i];
+        const TransEntry e = load_entry(entry + i);
         if (e.key_high != key_high) continue;
         if (e.flags & TT_EXACT) {
             advice.exact_move = e.move;
@@ -272,6 +279,11 @@ template <Color C, bool First> static void aspiration_search(Move* moves, int de
     }
 }
 
+// Helpers differ from the main thread only in where they start: every
+// second one a ply deeper, so that at any moment the threads are spread
+// over two depths and the deeper results reach the table early.
+static int first_depth() { return helper_index % 2 == 1 ? 4 : 2; }
+
 // One line at one depth: the full window while shallow or around mates,
 // else an aspiration window around the line's last score.
 template <Color C, bool First> static void search_line(Move* moves, int depth, int& score, RootLine* line) {
@@ -310,10 +322,13 @@ template <Color C> static void iterate() {
         gen_quiet<C>(end);
     }
     const HashAdvice advice = probe_root();
-    // Several lines ask for more than the instant answer has.
+    // Several lines ask for more than the instant answer has. Helpers search
+    // one line and leave the lines' records to the main thread.
     const int lines_wanted = multipv_option < strength_lines() ? strength_lines() : multipv_option;
-    if (lines_wanted == 1 && instant_answer<C>(advice, root_in_check)) return;
-    instant_allowed = true;
+    if (helper_index == 0) {
+        if (lines_wanted == 1 && instant_answer<C>(advice, root_in_check)) return;
+        instant_allowed = true;
+    }
 
     const int count = restrict_root_moves(build_root_moves<C>(generated, advice.hash_move));
     if (count == 0) {
@@ -322,18 +337,18 @@ template <Color C> static void iterate() {
         best_depth = 0;
         return;
     }
-    start_lines(count < lines_wanted ? count : lines_wanted);
-    for (int depth = 2; depth <= SEARCH_DEPTH_LIMIT; depth += 2) {
+    if (helper_index == 0) start_lines(count < lines_wanted ? count : lines_wanted);
+    for (int depth = first_depth(); depth <= SEARCH_DEPTH_LIMIT; depth += 2) {
         score_dropped = false;
         fail_high_seen = false;
-        lines_done = 0;
+        if (helper_index == 0) lines_done = 0;
         search_line<C, true>(root_moves, depth, best_score, nullptr);
         // A single legal move, or one that outscored the next by 200 at the
         // first iteration, is an easy move.
         if (depth == 2) easy_move = root_moves[1] == 0 || root_moves[0] - root_moves[1] >= 0xc80000u;
-        if (line_count > 1) search_further_lines<C>(depth);
+        if (helper_index == 0 && line_count > 1) search_further_lines<C>(depth);
         previous_score = best_score;
-        poll(depth / 2);
+        if (helper_index == 0) poll(depth / 2);
     }
 }
 
@@ -389,32 +404,105 @@ static void take_back_to_root() {
     }
 }
 
+// The root as the main thread has set it up, for the helpers to copy: the
+// board, the cleared records around the root and the repetition list.
+constexpr int ROOT_RECORDS = 256;
+struct RootCopy {
+    Board board;
+    PositionInfo records[ROOT_RECORDS];
+    uint64_t rep_keys[REP_KEYS_SIZE];
+    int rep_count;
+    bool new_game;  // helpers clear their own tables as the new game did
+};
+static RootCopy root_copy;
+// A new game the helpers have not yet been told of (a search that does not
+// run tells them nothing).
+static bool new_game_for_helpers = false;
+
+static void publish_root() {
+    root_copy.board = board;
+    std::memcpy(root_copy.records, ply_stack, sizeof root_copy.records);
+    std::memcpy(root_copy.rep_keys, rep_keys, sizeof root_copy.rep_keys);
+    root_copy.rep_count = rep_count;
+    root_copy.new_game = new_game_for_helpers;
+    new_game_for_helpers = false;
+}
+
+static void copy_root() {
+    board = root_copy.board;
+    std::memcpy(ply_stack, root_copy.records, sizeof root_copy.records);
+    std::memcpy(rep_keys, root_copy.rep_keys, sizeof root_copy.rep_keys);
+    rep_count = root_copy.rep_count;
+    pos = ply_stack + 1;
+    if (root_copy.new_game) {
+        reset_history();
+        clear_eval_cache();
+        clear_move_gain();
+    }
+}
+
+static void leave_search() { std::longjmp(abort_point, 1); }
+// The main thread ends its search by its own poll; it may still make moves
+// (the reported line) while the flag waits for the helpers.
+static void stay() {}
+static void main_poll() { poll(0); }
+
+static constinit PER_THREAD std::atomic<uint64_t>* published_nodes = nullptr;
+static void publish_nodes() {
+    published_nodes->store(nodes_white + nodes_black + nodes_null, std::memory_order_relaxed);
+}
+
+static void iterate_side_to_move() {
+    if (board.side_to_move == White)
+        iterate<White>();
+    else
+        iterate<Black>();
+}
+
+// The root results and counters every thread starts a search with.
+static void clear_root_results() {
+    nodes_null = nodes_black = nodes_white = 0;
+    best_score = best_depth = 0;
+    best_move = 0;
+    root_moves[0] = 0;
+    previous_score = -30000;
+    easy_move = false;
+}
+
+void helper_search(int index, std::atomic<uint64_t>& nodes) {
+    helper_index = index;
+    published_nodes = &nodes;
+    poll_hook = publish_nodes;
+    leave_hook = leave_search;
+    copy_root();
+    clear_root_results();
+    if (setjmp(abort_point) == 0) iterate_side_to_move();
+    publish_nodes();
+}
+
 void start_search() {
+    if (new_game_pending) new_game_for_helpers = true;
+    poll_hook = main_poll;
+    leave_hook = stay;
     new_game_pending = false;
     start_strength_limit();
     search_start = limit_start = now_us();
     cpu_mark = int64_t(process_cpu_time_us());
-    best_score = 0;
-    best_depth = 0;
     ponder_move = 0;
-    best_move = 0;
-    nodes_null = nodes_black = nodes_white = 0;
-    root_moves[0] = 0;
+    clear_root_results();
     start_lines(1);
     const bool skip = position_unsearchable();
     set_up_root();
     tt_age_advance();
-    previous_score = -30000;
-    easy_move = false;
     if (!skip) {
         searching = true;
+        if (search_thread_count() > 1) publish_root();
+        start_helper_searches();
         if (setjmp(abort_point) == 0) {
-            if (board.side_to_move == White)
-                iterate<White>();
-            else
-                iterate<Black>();
+            iterate_side_to_move();
             await_release();
         }
+        stop_helper_searches();
         searching = false;
         previous_search_depth = best_depth;
         take_back_to_root();
@@ -429,6 +517,9 @@ void start_search() {
     // The lines show the search as it is; a limited engine may then play another of them.
     if (strength_limited) choose_weakened_move();
     report_bestmove();
+    // Only now: a helper the system has not scheduled for a while must not
+    // hold up the answer.
+    await_parked_helpers();
 }
 
 int search_fixed_depth(int plies) {

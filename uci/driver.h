@@ -2,11 +2,19 @@
 // moves, and a fixed-depth entry for tools and tests.
 #pragma once
 
+#include <atomic>
+#include <cstdint>
+
 #include "board/types.h"
 
 // Runs one search with the limits the go command has set; returns after
 // "bestmove" has been printed.
 void start_search();
+
+// A helper thread's part of the search the main thread has started: the
+// same root, searched silently until the stop flag is raised. Its node
+// count is published as it goes. index counts helpers from 1.
+void helper_search(int index, std::atomic<uint64_t>& nodes);
 
 // Searches the current position to the given depth in plies, as "go depth"
 // would, but prints nothing and leaves standard input alone. Returns

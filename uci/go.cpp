@@ -26,7 +26,6 @@ uint64_t node_limit = NODES_UNSET;
 int mate_goal = MATE + 1;
 Move search_moves[MAX_MOVES];
 int search_move_count = 0;
-uint64_t poll_mask = POLL_MASK_DEFAULT;
 
 TimePeriod time_period = {TIME_UNSET - 500000, TIME_UNSET - 500000, 0, 0};
 

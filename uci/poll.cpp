@@ -8,6 +8,7 @@
 #include "uci/driver.h"
 #include "uci/input.h"
 #include "uci/report.h"
+#include "uci/search_threads.h"
 #include "uci/strength.h"
 
 void abort_search() {
@@ -36,7 +37,8 @@ static void soft_stops(int64_t limit_time) {
 
 // A node count or a proven mate that the go line asked for; d as for poll.
 static bool goal_reached(int d) {
-    return nodes_white + nodes_black + nodes_null >= node_limit || (d > 0 && best_score >= mate_goal);
+    return nodes_white + nodes_black + nodes_null + helper_node_total() >= node_limit ||
+           (d > 0 && best_score >= mate_goal);
 }
 
 void poll(int d) {

@@ -14,6 +14,7 @@
 #include "uci/move_text.h"
 #include "uci/output.h"
 #include "uci/position_cmd.h"
+#include "uci/search_threads.h"
 
 // The longest line a walk may produce: 251 moves of up to five letters.
 constexpr int PV_TEXT_SIZE = 256 * 6 + 8;
@@ -27,7 +28,7 @@ void emit_line(const char* text) {
     if (!detached_search) write_line(text);
 }
 
-static uint64_t node_total() { return nodes_white + nodes_black + nodes_null; }
+static uint64_t node_total() { return nodes_white + nodes_black + nodes_null + helper_node_total(); }
 
 // One more than the deepest ply written since the search cleared the
 // records above the root.
@@ -49,8 +50,10 @@ static bool key_seen(const uint64_t* keys, int count, uint64_t key) {
 
 static Move pv_table_move(uint64_t key) {
     const PvEntry* entry = pv_bucket(key);
-    for (int i = 0; i < BUCKET_SIZE; ++i)
-        if (entry[i].key == key) return entry[i].move;
+    for (int i = 0; i < BUCKET_SIZE; ++i) {
+        const PvEntry e = load_entry(entry + i);
+        if (e.key == key) return e.move;
+    }
     return 0;
 }
 

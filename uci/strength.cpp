@@ -7,6 +7,7 @@
 #include "platform/clock.h"
 #include "uci/control.h"
 #include "uci/multipv.h"
+#include "uci/search_threads.h"
 
 bool strength_limited = false;
 
@@ -48,7 +49,8 @@ uint64_t next_random() {
     return random_state * 0x2545F4914F6CDD1DULL;
 }
 
-uint64_t nodes_so_far() { return nodes_white + nodes_black + nodes_null; }
+// Every thread's: the budget stands for a strength, not for one thread's work.
+uint64_t nodes_so_far() { return nodes_white + nodes_black + nodes_null + helper_node_total(); }
 
 }  // namespace
 

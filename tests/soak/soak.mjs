@@ -2,7 +2,7 @@
 // time control, as a tournament manager would drive it, while chess.js referees
 // every move independently of the engine's own move generator.
 //
-//   node tests/soak/soak.mjs --engine build/bin/veldor --games 200 --tc 1+0.01
+//   node tests/soak/soak.mjs --engine build/bin/veldor --games 200 --tc 1+0.01 [--threads 2]
 //
 // Hash is the engine's default, 128 MB (--hash to change it): a fresh
 // process's first moves are where a large table used to cost time.
@@ -18,6 +18,7 @@ const [BASE_S, INC_S] = (args.tc ?? '1+0.01').split('+').map(Number);
 const CONCURRENCY = Number(args.concurrency ?? 4);
 const MAX_PLIES = Number(args.maxplies ?? 300);
 const HASH = Number(args.hash ?? 128);
+const THREADS = Number(args.threads ?? 1);
 const SEED = Number(args.seed ?? 1);
 // A reply that takes this long past the clock counts as a hang.
 const HANG_MS = BASE_S * 1000 + 10000;
@@ -46,7 +47,8 @@ async function playGame(index) {
   const result = { index, opening: opening.join(' '), moves: 0, illegal: 0, timeLoss: 0, crash: 0,
                    minMarginMs: Infinity, maxThinkMs: 0, outcome: '' };
   const clock = { w: BASE_S * 1000, b: BASE_S * 1000 };
-  if (!(await engines.w.start({ Hash: HASH })) || !(await engines.b.start({ Hash: HASH }))) {
+  const options = { Hash: HASH, Threads: THREADS };
+  if (!(await engines.w.start(options)) || !(await engines.b.start(options))) {
     result.crash = 1;
     result.outcome = 'engine did not start';
   }

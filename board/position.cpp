@@ -3,20 +3,20 @@
 #include <algorithm>
 #include <cstring>
 
-constinit PER_THREAD Board board;
-constinit PER_THREAD PositionInfo ply_stack[PLY_STACK_SIZE];
+constinit PER_THREAD Board board{};
+constinit PER_THREAD PositionInfo ply_stack[PLY_STACK_SIZE]{};
 // A thread-local address is no constant, so the main thread's pointer is set
 // at program start; a helper thread sets its own when it copies the root.
 constinit PER_THREAD PositionInfo* pos = nullptr;
 [[maybe_unused]] static const bool main_thread_pos_set = (pos = ply_stack, true);
-constinit PER_THREAD uint64_t rep_keys[REP_KEYS_SIZE];
+constinit PER_THREAD uint64_t rep_keys[REP_KEYS_SIZE]{};
 constinit PER_THREAD int rep_count = -1;
 
-constinit PER_THREAD uint64_t nodes_white;
-constinit PER_THREAD uint64_t nodes_black;
-constinit PER_THREAD uint64_t nodes_null;
+constinit PER_THREAD uint64_t nodes_white{};
+constinit PER_THREAD uint64_t nodes_black{};
+constinit PER_THREAD uint64_t nodes_null{};
 
-constinit PER_THREAD uint16_t history[16][64];
+constinit PER_THREAD uint16_t history[16][64]{};
 
 void reset_history() {
     for (auto& row : history)

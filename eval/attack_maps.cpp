@@ -2,8 +2,8 @@
 
 #include "board/attacks.h"
 
-constinit PER_THREAD uint8_t white_pinner[64];
-constinit PER_THREAD uint8_t black_pinner[64];
+constinit PER_THREAD uint8_t white_pinner[64]{};
+constinit PER_THREAD uint8_t black_pinner[64]{};
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include "eval/pawn_ending.h"
 #include "eval/pieces.h"
 
-constinit PER_THREAD int16_t move_gain[MOVE_GAIN_SIZE];
-constinit PER_THREAD EvalCacheEntry eval_cache[EVAL_CACHE_SIZE];
+constinit PER_THREAD int16_t move_gain[MOVE_GAIN_SIZE]{};
+constinit PER_THREAD EvalCacheEntry eval_cache[EVAL_CACHE_SIZE]{};
 
 void clear_eval_cache() { std::memset(eval_cache, 0, sizeof eval_cache); }
 void clear_move_gain() { std::memset(move_gain, 0, sizeof move_gain); }

@@ -32,15 +32,15 @@ Move ponder_move;
 int previous_search_depth = 1000;
 bool instant_allowed = false;
 bool detached_search = false;
-constinit PER_THREAD std::jmp_buf abort_point;
-constinit PER_THREAD Move best_move;
-constinit PER_THREAD int best_score, best_depth;
+constinit PER_THREAD std::jmp_buf abort_point{};
+constinit PER_THREAD Move best_move{};
+constinit PER_THREAD int best_score{}, best_depth{};
 constinit PER_THREAD int previous_score = -30000;
-constinit PER_THREAD bool easy_move, score_dropped, fail_high_seen;
+constinit PER_THREAD bool easy_move{}, score_dropped{}, fail_high_seen{};
 
 // Legal root moves in search order; the upper half of each word is its
 // ordering key.
-static constinit PER_THREAD Move root_moves[MAX_MOVES];
+static constinit PER_THREAD Move root_moves[MAX_MOVES]{};
 
 // 0 on the main thread; helpers count from 1. Helpers print nothing, never
 // poll and never take the instant answer.

@@ -19,7 +19,7 @@
 #include "uci/driver.h"
 #include "uci/go.h"
 #include "uci/input.h"
-#include "uci/inspect.h"
+#include "uci/examine.h"
 #include "uci/output.h"
 #include "uci/poll.h"
 #include "uci/position_cmd.h"

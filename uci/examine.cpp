@@ -1,4 +1,4 @@
-#include "uci/inspect.h"
+#include "uci/examine.h"
 
 #include <cinttypes>
 #include <cstdio>

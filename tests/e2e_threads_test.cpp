@@ -22,8 +22,18 @@ int os_threads_of(pid_t pid) {
     return count;
 }
 
-// The search threads: the OS threads beyond those of an idle one-thread engine.
-int search_threads_of(pid_t pid, int idle_os_threads) { return os_threads_of(pid) - idle_os_threads + 1; }
+// The search threads: the OS threads beyond those of an idle one-thread engine,
+// once the count is the one expected or a second has passed. A thread just
+// ended may stay listed for a moment: Wine lets its join return first.
+int search_threads_of(pid_t pid, int idle_os_threads, int expected) {
+    int threads = 0;
+    for (int tries = 0; tries < 100; ++tries) {
+        threads = os_threads_of(pid) - idle_os_threads + 1;
+        if (threads == expected) break;
+        pause_ms(10);
+    }
+    return threads;
+}
 
 // The OS threads of the engine at Threads 1 once it has run a helper: a
 // sanitizer starts its own thread with the first thread the program makes.
@@ -151,7 +161,7 @@ TEST_F(ThreadsOption, BadThreadCountsAreClampedOrIgnored) {
     for (const auto& c : cases) {
         set_options({std::string("Threads value ") + c.value});
         sync_engine(engine);
-        EXPECT_EQ(search_threads_of(engine.pid, idle), c.threads) << c.value;
+        EXPECT_EQ(search_threads_of(engine.pid, idle, c.threads), c.threads) << c.value;
         search("startpos moves d2d4", "go depth 4");
     }
 }
@@ -163,7 +173,7 @@ TEST_F(ThreadsOption, RepeatedChangesKeepExactlyTheThreadsAskedFor) {
     for (int threads : {8, 1, 3, 8, 2}) {
         set_options({"Threads value " + std::to_string(threads)});
         search("startpos moves e2e4 e7e5", "go depth 8");
-        EXPECT_EQ(search_threads_of(engine.pid, idle), threads);
+        EXPECT_EQ(search_threads_of(engine.pid, idle, threads), threads);
     }
 }
 

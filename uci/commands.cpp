@@ -101,6 +101,7 @@ void forget_searches() {
     clear_eval_cache();
     reset_history();
     clear_move_gain();
+    forget_helper_searches();
 }
 
 // A Hash size the machine cannot give is said in an info line, so the user

@@ -45,6 +45,8 @@ static constinit PER_THREAD Move root_moves[MAX_MOVES]{};
 // 0 on the main thread; helpers count from 1. Helpers print nothing, never
 // poll and never take the instant answer.
 static constinit PER_THREAD int helper_index = 0;
+// A helper's slot for what it shows the main thread.
+static constinit PER_THREAD HelperReport* own_report = nullptr;
 
 // Values used only to order captures at the root, by piece kind.
 constexpr int ROOT_PIECE_VALUE[8] = {0, 1, 3, 0, 3, 3, 5, 9};
@@ -348,7 +350,10 @@ template <Color C> static void iterate() {
         if (depth == 2) easy_move = root_moves[1] == 0 || root_moves[0] - root_moves[1] >= 0xc80000u;
         if (helper_index == 0 && line_count > 1) search_further_lines<C>(depth);
         previous_score = best_score;
-        if (helper_index == 0) poll(depth / 2);
+        if (helper_index == 0)
+            poll(depth / 2);
+        else
+            own_report->iteration.store(pack_iteration({best_move, best_score, depth}), std::memory_order_relaxed);
     }
 }
 
@@ -415,9 +420,11 @@ struct RootCopy {
     bool new_game;  // helpers clear their own tables as the new game did
 };
 static RootCopy root_copy;
-// A new game the helpers have not yet been told of (a search that does not
-// run tells them nothing).
+// Tables the helpers are still to clear, as the main thread has cleared its
+// own (a search that does not run tells them nothing).
 static bool new_game_for_helpers = false;
+
+void forget_helper_searches() { new_game_for_helpers = true; }
 
 static void publish_root() {
     root_copy.board = board;
@@ -447,9 +454,8 @@ static void leave_search() { std::longjmp(abort_point, 1); }
 static void stay() {}
 static void main_poll() { poll(0); }
 
-static constinit PER_THREAD std::atomic<uint64_t>* published_nodes = nullptr;
 static void publish_nodes() {
-    published_nodes->store(nodes_white + nodes_black + nodes_null, std::memory_order_relaxed);
+    own_report->nodes.store(nodes_white + nodes_black + nodes_null, std::memory_order_relaxed);
 }
 
 static void iterate_side_to_move() {
@@ -469,9 +475,20 @@ static void clear_root_results() {
     easy_move = false;
 }
 
-void helper_search(int index, std::atomic<uint64_t>& nodes) {
+// A helper that finished a deeper iteration with a better score than the
+// main thread's has the better move (never past the depth asked for). With
+// one thread nothing changes.
+static void play_deepest_result() {
+    const int depth_cap = max_depth >= SEARCH_DEPTH_LIMIT / 2 ? SEARCH_DEPTH_LIMIT : 2 * max_depth;
+    const RootResult r = deepest_helper_result({best_move, best_score, best_depth}, depth_cap);
+    best_move = r.move;
+    best_score = r.score;
+    best_depth = r.depth;
+}
+
+void helper_search(int index, HelperReport& report) {
     helper_index = index;
-    published_nodes = &nodes;
+    own_report = &report;
     poll_hook = publish_nodes;
     leave_hook = leave_search;
     copy_root();
@@ -481,7 +498,6 @@ void helper_search(int index, std::atomic<uint64_t>& nodes) {
 }
 
 void start_search() {
-    if (new_game_pending) new_game_for_helpers = true;
     poll_hook = main_poll;
     leave_hook = stay;
     new_game_pending = false;
@@ -506,6 +522,7 @@ void start_search() {
         searching = false;
         previous_search_depth = best_depth;
         take_back_to_root();
+        if (line_count == 1 && !strength_limited) play_deepest_result();
         // Abandoned before the first root move was scored: the first move
         // in order is still a legal answer.
         if (best_move == 0) best_move = root_moves[0] & MOVE_IDENTITY;

@@ -2,10 +2,10 @@
 // moves, and a fixed-depth entry for tools and tests.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 
 #include "board/types.h"
+#include "uci/search_threads.h"
 
 // Runs one search with the limits the go command has set; returns after
 // "bestmove" has been printed.
@@ -13,8 +13,9 @@ void start_search();
 
 // A helper thread's part of the search the main thread has started: the
 // same root, searched silently until the stop flag is raised. Its node
-// count is published as it goes. index counts helpers from 1.
-void helper_search(int index, std::atomic<uint64_t>& nodes);
+// count and finished iterations are published as it goes. index counts
+// helpers from 1.
+void helper_search(int index, HelperReport& report);
 
 // Searches the current position to the given depth in plies, as "go depth"
 // would, but prints nothing and leaves standard input alone. Returns
@@ -25,6 +26,10 @@ int search_fixed_depth(int plies);
 // counting) unsafe: broken by the set-up checks, or the side that just moved
 // left in check. Fills the attack maps of the current position.
 bool position_unsearchable();
+
+// The helpers clear their history, move gains and evaluation caches at the
+// start of the next search that runs.
+void forget_helper_searches();
 
 // Takes back the last move on the board with the routine of the colour that made it.
 void undo_last_move(Move m);

@@ -15,7 +15,7 @@ namespace {
 
 struct Helper {
     std::thread thread;
-    std::atomic<uint64_t> nodes{0};
+    HelperReport report;
     bool closing = false;  // under pool_lock
 };
 
@@ -39,7 +39,7 @@ void helper_loop(Helper* self, int index, uint64_t seen) {
         if (self->closing) break;
         seen = search_round;
         lock.unlock();
-        helper_search(index, self->nodes);
+        helper_search(index, self->report);
         lock.lock();
         if (--running == 0) parked.notify_all();
     }
@@ -93,7 +93,10 @@ void start_helper_searches() {
     if (helper_count == 0) return;
     {
         std::lock_guard<std::mutex> guard(pool_lock);
-        for (int i = 0; i < helper_count; ++i) helpers[i]->nodes.store(0, std::memory_order_relaxed);
+        for (int i = 0; i < helper_count; ++i) {
+            helpers[i]->report.nodes.store(0, std::memory_order_relaxed);
+            helpers[i]->report.iteration.store(0, std::memory_order_relaxed);
+        }
         stop_search_threads.store(false, std::memory_order_relaxed);
         ++search_round;
         running = helper_count;
@@ -114,6 +117,16 @@ void await_parked_helpers() {
 
 uint64_t helper_node_total() {
     uint64_t total = 0;
-    for (int i = 0; i < helper_count; ++i) total += helpers[i]->nodes.load(std::memory_order_relaxed);
+    for (int i = 0; i < helper_count; ++i) total += helpers[i]->report.nodes.load(std::memory_order_relaxed);
     return total;
+}
+
+RootResult deepest_helper_result(RootResult held, int max_depth) {
+    for (int i = 0; i < helper_count; ++i) {
+        const uint64_t word = helpers[i]->report.iteration.load(std::memory_order_relaxed);
+        const RootResult r{Move(word >> 32), int16_t(word >> 16), int(word & 0xffff)};
+        if (word != 0 && r.depth <= max_depth && r.depth > held.depth && (r.score > held.score || held.move == 0))
+            held = r;
+    }
+    return held;
 }

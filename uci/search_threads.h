@@ -3,9 +3,28 @@
 // main thread alone serves the protocol; helpers are parked between searches.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
+#include "board/types.h"
 #include "platform/per_thread.h"
+
+// What a helper shows the main thread while it searches.
+struct HelperReport {
+    std::atomic<uint64_t> nodes{0};
+    // Its last finished iteration, packed by pack_iteration; 0 = none yet.
+    std::atomic<uint64_t> iteration{0};
+};
+
+// A root result: the best move, its score and the depth in half plies.
+struct RootResult {
+    Move move;
+    int score, depth;
+};
+
+inline uint64_t pack_iteration(const RootResult& r) {
+    return uint64_t(r.move) << 32 | uint64_t(uint16_t(r.score)) << 16 | uint16_t(r.depth);
+}
 
 // The "Threads" option, clamped to 1..MAX_SEARCH_THREADS. Called between
 // searches; creates or ends helpers only when the count changes.
@@ -22,3 +41,6 @@ void stop_helper_searches();
 void await_parked_helpers();
 // The nodes the helpers have counted in this search (exact once they are stopped).
 uint64_t helper_node_total();
+// The result to play: a helper's finished iteration replaces the one held
+// when it went deeper (up to max_depth half plies) and scored higher.
+RootResult deepest_helper_result(RootResult held, int max_depth);

@@ -23,8 +23,9 @@ int os_threads_of(pid_t pid) {
 }
 
 // The search threads: the OS threads beyond those of an idle one-thread engine,
-// once the count is the one expected or a second has passed. A thread just
-// ended may stay listed for a moment: Wine lets its join return first.
+// once the count is the one expected or a second has passed: a thread just
+// ended may stay listed for a moment (seen under Wine, where the join can
+// return before the OS thread is gone).
 int search_threads_of(pid_t pid, int idle_os_threads, int expected) {
     int threads = 0;
     for (int tries = 0; tries < 100; ++tries) {
@@ -92,6 +93,28 @@ TEST_P(ThreadsSearch, MatesAreFoundWithTheirExactDistance) {
         const std::string info = final_info(out.lines);
         EXPECT_NE(info.find(std::string(" score ") + c.score + " "), std::string::npos) << c.position << ": " << info;
         EXPECT_EQ(words_of(out.lines.back())[1], c.move) << c.position;
+    }
+}
+
+// Whichever thread's result is played, the last line shows it: its
+// principal variation starts with the bestmove, at no more than the depth
+// asked for.
+TEST_P(ThreadsSearch, TheAnswerIsTheLastLinesMoveAndNoDeeperThanAsked) {
+    const char* positions[] = {
+        "startpos moves e2e4 e7e5 g1f3 b8c6 f1b5 a7a6",
+        "fen r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+        "fen 8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
+    };
+    for (const char* position : positions) {
+        for (const int depth : {6, 11}) {
+            engine.send("ucinewgame");
+            const SearchOutcome out = search(position, "go depth " + std::to_string(depth));
+            const std::vector<std::string> info = words_of(final_info(out.lines));
+            const auto pv = std::find(info.begin(), info.end(), "pv");
+            ASSERT_TRUE(info.size() > 2 && pv != info.end() && pv + 1 != info.end()) << position;
+            EXPECT_LE(std::stoi(info[2]), depth) << position;
+            EXPECT_EQ(pv[1], words_of(out.lines.back())[1]) << position;
+        }
     }
 }
 

@@ -189,6 +189,13 @@ TEST_F(ThreadsOption, BadThreadCountsAreClampedOrIgnored) {
     }
 }
 
+// A repeated "uci" names the threads the next search will use.
+TEST_F(ThreadsOption, UciNamesTheThreadsInUse) {
+    set_options({"Threads value 3"});
+    engine.send("uci");
+    EXPECT_TRUE(contains(engine.read_until("uciok"), "id threads 3"));
+}
+
 // Lowering and raising the count between searches ends and creates just the
 // helpers asked for; none is left behind.
 TEST_F(ThreadsOption, RepeatedChangesKeepExactlyTheThreadsAskedFor) {

@@ -48,13 +48,14 @@ void reply_uci() {
                "id author the Veldor team\n"
                "id version 0.09\n"
                "id language C++20\n"
-               "id platform " PLATFORM_NAME "\n"
-               "id threads 1\n"
-               "option name Hash type spin default 128 min 4 max 16384\n"
-               "option name Ponder type check default false\n"
-               "option name Move on Ponderhit type combo default Sometimes var Never var Sometimes var Always\n");
-    char options[384];
+               "id platform " PLATFORM_NAME "\n");
+    // The threads the next search will use.
+    char options[640];
     std::snprintf(options, sizeof options,
+                  "id threads %d\n"
+                  "option name Hash type spin default 128 min 4 max 16384\n"
+                  "option name Ponder type check default false\n"
+                  "option name Move on Ponderhit type combo default Sometimes var Never var Sometimes var Always\n"
                   "option name Threads type spin default 1 min 1 max %d\n"
                   "option name MultiPV type spin default 1 min 1 max %d\n"
                   "option name UCI_LimitStrength type check default false\n"
@@ -62,7 +63,7 @@ void reply_uci() {
                   "option name Clear Hash type button\n"
                   "option name UCI_Chess960 type check default false\n"
                   "uciok\n",
-                  MAX_SEARCH_THREADS, MAX_MULTIPV, MAX_ELO, MIN_ELO, MAX_ELO);
+                  search_thread_count(), MAX_SEARCH_THREADS, MAX_MULTIPV, MAX_ELO, MIN_ELO, MAX_ELO);
     write_text(options);
 }
 

@@ -124,7 +124,7 @@ uint64_t helper_node_total() {
 RootResult deepest_helper_result(RootResult held, int max_depth) {
     for (int i = 0; i < helper_count; ++i) {
         const uint64_t word = helpers[i]->report.iteration.load(std::memory_order_relaxed);
-        const RootResult r{Move(word >> 32), int16_t(word >> 16), int(word & 0xffff)};
+        const RootResult r = unpack_iteration(word);
         if (word != 0 && r.depth <= max_depth && r.depth > held.depth && (r.score > held.score || held.move == 0))
             held = r;
     }

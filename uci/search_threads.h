@@ -25,6 +25,9 @@ struct RootResult {
 inline uint64_t pack_iteration(const RootResult& r) {
     return uint64_t(r.move) << 32 | uint64_t(uint16_t(r.score)) << 16 | uint16_t(r.depth);
 }
+inline RootResult unpack_iteration(uint64_t word) {
+    return RootResult{Move(word >> 32), int16_t(word >> 16), int(word & 0xffff)};
+}
 
 // The "Threads" option, clamped to 1..MAX_SEARCH_THREADS. Called between
 // searches; creates or ends helpers only when the count changes.

@@ -282,8 +282,9 @@ template <Color C, bool First> static void aspiration_search(Move* moves, int de
 }
 
 // Helpers differ from the main thread only in where they start: every
-// second one a ply deeper, so that at any moment the threads are spread
-// over two depths and the deeper results reach the table early.
+// second one a ply deeper. The threads soon finish their iterations
+// together, as the first to finish hands the others its results through
+// the table; helpers that spread over the depths again played no better.
 static int first_depth() { return helper_index % 2 == 1 ? 4 : 2; }
 
 // One line at one depth: the full window while shallow or around mates,

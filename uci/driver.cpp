@@ -284,7 +284,8 @@ template <Color C, bool First> static void aspiration_search(Move* moves, int de
 // Helpers differ from the main thread only in where they start: every
 // second one a ply deeper. The threads soon finish their iterations
 // together, as the first to finish hands the others its results through
-// the table; helpers that spread over the depths again played no better.
+// the table. Helpers that spread over the depths again, or that reduced
+// late quiet moves less, played no better.
 static int first_depth() { return helper_index % 2 == 1 ? 4 : 2; }
 
 // One line at one depth: the full window while shallow or around mates,

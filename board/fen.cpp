@@ -10,7 +10,7 @@
 #include "eval/evaluate.h"
 #include "eval/material.h"
 #include "eval/psq.h"
-#include "uci/output.h"
+#include "platform/output.h"
 
 bool position_broken;
 int fullmove_number = 1;

@@ -7,7 +7,7 @@
 #include "eval/kpk.h"
 #include "eval/masks.h"
 #include "eval/psq.h"
-#include "uci/output.h"
+#include "platform/output.h"
 
 constinit PER_THREAD PawnEntry* PawnHash = nullptr;
 

@@ -15,9 +15,9 @@
 #include "board/castling.h"
 #include "search/tt.h"
 #include "uci/commands.h"
-#include "uci/control.h"
+#include "engine/limits.h"
 #include "uci/input.h"
-#include "uci/startup.h"
+#include "engine/startup.h"
 
 // "quit" and the end of a search that waits for input leave through exit();
 // the link wraps exit so that such an input returns to the fuzzer instead.

@@ -15,7 +15,7 @@
 #include "board/fen_writer.h"
 #include "board/keys.h"
 #include "board/position.h"
-#include "uci/startup.h"
+#include "engine/startup.h"
 
 inline void ensure_engine_ready() {
     static const bool ready = [] {

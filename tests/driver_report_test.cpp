@@ -6,8 +6,8 @@
 #include <string>
 
 #include "tests/driver_support.h"
-#include "uci/control.h"
-#include "uci/driver.h"
+#include "engine/limits.h"
+#include "engine/root.h"
 #include "search/tt.h"
 #include "uci/report.h"
 

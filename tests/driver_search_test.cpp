@@ -8,8 +8,8 @@
 
 #include "search/tt.h"
 #include "tests/driver_support.h"
-#include "uci/control.h"
-#include "uci/driver.h"
+#include "engine/limits.h"
+#include "engine/root.h"
 #include "uci/go.h"
 
 static std::string text_of(Move m) {

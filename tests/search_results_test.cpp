@@ -8,8 +8,8 @@
 #include "search/search.h"
 #include "tests/search_nodes_support.h"
 #include "tests/driver_support.h"
-#include "uci/control.h"
-#include "uci/driver.h"
+#include "engine/limits.h"
+#include "engine/root.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "tests/driver_support.h"
-#include "uci/control.h"
+#include "engine/limits.h"
 #include "uci/go.h"
 
 namespace {

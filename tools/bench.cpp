@@ -3,7 +3,7 @@
 
 #include "platform/streams.h"
 #include "uci/bench.h"
-#include "uci/startup.h"
+#include "engine/startup.h"
 
 int main(int argc, char** argv) {
     prepare_standard_streams();

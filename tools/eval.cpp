@@ -14,7 +14,7 @@
 #include "eval/explain.h"
 #include "eval/material.h"
 #include "platform/streams.h"
-#include "uci/startup.h"
+#include "engine/startup.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "movegen/perft.h"
 #include "platform/streams.h"
 #include "uci/move_text.h"
-#include "uci/startup.h"
+#include "engine/startup.h"
 
 static void print_root_count(Move m, uint64_t count) {
     char text[6];

@@ -15,15 +15,15 @@
 #include "platform/cpu.h"
 #include "platform/name.h"
 #include "search/tt.h"
-#include "uci/control.h"
-#include "uci/driver.h"
+#include "engine/limits.h"
+#include "engine/root.h"
 #include "uci/go.h"
 #include "uci/input.h"
 #include "uci/examine.h"
-#include "uci/output.h"
-#include "uci/poll.h"
+#include "platform/output.h"
+#include "engine/poll.h"
 #include "uci/position_cmd.h"
-#include "uci/search_threads.h"
+#include "engine/threads.h"
 
 bool option_ponder = false;
 int ponderhit_mode = 0;

@@ -7,7 +7,7 @@
 #include "board/fen_writer.h"
 #include "board/position.h"
 #include "eval/explain.h"
-#include "uci/output.h"
+#include "platform/output.h"
 
 constexpr char PIECE_LETTERS[] = " PNKBBRQ pnkbbrq";
 constexpr const char* RANK_RULE = " +---+---+---+---+---+---+---+---+\n";

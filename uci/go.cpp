@@ -8,8 +8,8 @@
 
 #include "board/position.h"
 #include "search/search.h"
-#include "uci/control.h"
-#include "uci/driver.h"
+#include "engine/limits.h"
+#include "engine/root.h"
 #include "uci/move_text.h"
 #include "uci/perft_cmd.h"
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "board/types.h"
-#include "uci/control.h"
+#include "engine/limits.h"
 
 // What one go line says, times in microseconds.
 struct GoParams {

@@ -5,7 +5,7 @@
 #include "uci/bench.h"
 #include "uci/commands.h"
 #include "uci/input.h"
-#include "uci/startup.h"
+#include "engine/startup.h"
 
 // Idle time after a search faults in the rest of the table a piece at a
 // time, stopping as soon as input waits, so that a GUI that never sends

@@ -6,7 +6,7 @@
 
 #include "board/position.h"
 #include "movegen/perft.h"
-#include "uci/driver.h"
+#include "engine/root.h"
 #include "uci/examine.h"
 #include "uci/move_text.h"
 #include "uci/report.h"

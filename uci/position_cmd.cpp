@@ -8,9 +8,9 @@
 #include "eval/attack_maps.h"
 #include "eval/evaluate.h"
 #include "movegen/movegen.h"
-#include "uci/control.h"
+#include "engine/limits.h"
 #include "uci/move_text.h"
-#include "uci/output.h"
+#include "platform/output.h"
 
 // A game that comes within this many records of the end of the ply stack is
 // rebased, so that the deepest search line still fits above it.

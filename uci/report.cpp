@@ -9,12 +9,12 @@
 #include "movegen/legality.h"
 #include "platform/cpu.h"
 #include "search/tt.h"
-#include "uci/control.h"
-#include "uci/driver.h"
+#include "engine/limits.h"
+#include "engine/root.h"
 #include "uci/move_text.h"
-#include "uci/output.h"
+#include "platform/output.h"
 #include "uci/position_cmd.h"
-#include "uci/search_threads.h"
+#include "engine/threads.h"
 
 // The longest line a walk may produce: 251 moves of up to five letters.
 constexpr int PV_TEXT_SIZE = 256 * 6 + 8;

@@ -1,6 +1,6 @@
-#include "uci/multipv.h"
+#include "engine/multipv.h"
 
-#include "uci/control.h"
+#include "engine/limits.h"
 #include "uci/report.h"
 
 int line_count = 1;

@@ -1,15 +1,15 @@
-#include "uci/poll.h"
+#include "engine/poll.h"
 
 #include <csetjmp>
 
 #include "board/position.h"
 #include "platform/clock.h"
 #include "uci/commands.h"
-#include "uci/driver.h"
+#include "engine/root.h"
 #include "uci/input.h"
 #include "uci/report.h"
-#include "uci/search_threads.h"
-#include "uci/strength.h"
+#include "engine/threads.h"
+#include "engine/strength.h"
 
 void abort_search() {
     if (searching) std::longjmp(abort_point, 1);

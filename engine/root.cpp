@@ -1,4 +1,4 @@
-#include "uci/driver.h"
+#include "engine/root.h"
 
 #include <algorithm>
 #include <csetjmp>
@@ -17,14 +17,14 @@
 #include "search/search.h"
 #include "search/tt.h"
 #include "uci/commands.h"
-#include "uci/control.h"
+#include "engine/limits.h"
 #include "uci/go.h"
 #include "uci/move_text.h"
-#include "uci/multipv.h"
+#include "engine/multipv.h"
 #include "uci/position_cmd.h"
 #include "uci/report.h"
-#include "uci/search_threads.h"
-#include "uci/strength.h"
+#include "engine/threads.h"
+#include "engine/strength.h"
 
 bool searching = false;
 int64_t search_start, limit_start, cpu_mark;

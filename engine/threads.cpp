@@ -1,4 +1,4 @@
-#include "uci/search_threads.h"
+#include "engine/threads.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -9,7 +9,7 @@
 #include "board/interrupt.h"
 #include "board/position.h"
 #include "eval/pawns.h"
-#include "uci/driver.h"
+#include "engine/root.h"
 
 namespace {
 

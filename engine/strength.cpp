@@ -1,13 +1,13 @@
-#include "uci/strength.h"
+#include "engine/strength.h"
 
 #include <cmath>
 #include <cstdint>
 
 #include "board/position.h"
 #include "platform/clock.h"
-#include "uci/control.h"
-#include "uci/multipv.h"
-#include "uci/search_threads.h"
+#include "engine/limits.h"
+#include "engine/multipv.h"
+#include "engine/threads.h"
 
 bool strength_limited = false;
 

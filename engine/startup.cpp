@@ -1,4 +1,4 @@
-#include "uci/startup.h"
+#include "engine/startup.h"
 
 #include "board/attacks.h"
 #include "eval/material.h"

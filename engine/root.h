@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "board/types.h"
-#include "uci/search_threads.h"
+#include "engine/threads.h"
 
 // Runs one search with the limits the go command has set; returns after
 // "bestmove" has been printed.

@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <string_view>
 
-#include "board/fen.h"
 #include "board/keys.h"
 
 // The standard rights until the first set-up.

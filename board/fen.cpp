@@ -6,14 +6,13 @@
 #include "board/attacks.h"
 #include "board/castling.h"
 #include "board/keys.h"
-#include "eval/attack_maps.h"
-#include "eval/evaluate.h"
-#include "eval/material.h"
-#include "eval/psq.h"
-#include "platform/output.h"
+#include "board/score_tables.h"
 
 bool position_broken;
 int fullmove_number = 1;
+
+static void no_evaluation(bool) {}
+SetupHook evaluate_setup = no_evaluation;
 
 namespace {
 
@@ -144,12 +143,6 @@ Square lowest_or_a1(Bitboard b) { return b ? lsb(b) : 0; }
 
 }  // namespace
 
-void print_position_error(const char* text) {
-    char line[96];
-    std::snprintf(line, sizeof line, "error positional: %s", text);
-    write_info_string(line);
-}
-
 void parse_board_field(const char* field) {
     std::memset(board.squares, 0, sizeof board.squares);
     int rank = 7, file = 0;
@@ -257,10 +250,8 @@ void setup_position() {
     rep_count = 0;
     rep_keys[0] = record.hash_key;
 
-    // The evaluation's tables assume plausible counts; a broken position
-    // only gets the attack sets the warnings below need.
-    if (position_broken) compute_attack_maps();
-    else evaluate(EVAL_WIDE_LO, EVAL_WIDE_HI, 0);
+    // The evaluation fills the record, the attack sets the warnings below read among it.
+    evaluate_setup(position_broken);
     if (board.side_to_move == White && (record.white_attacks & board.piece_bb[BLACK_OFFSET + KING]))
         print_position_error("white captures king");
     if (board.side_to_move == Black && (record.black_attacks & board.piece_bb[KING]))

@@ -12,8 +12,11 @@ void parse_board_field(const char* field);
 // Bitboards, keys, material signature, piece-square score, evaluation of
 // record 0 and the plausibility warnings.
 void setup_position();
-// Prints the warning "info string error positional: <text>".
-void print_position_error(const char* text);
+// Fills the set-up record's evaluation fields and attack sets (only the
+// attack sets when the position is broken). The evaluation installs it at
+// start-up, as board/ sits below it.
+using SetupHook = void (*)(bool broken);
+extern SetupHook evaluate_setup;
 
 // Set by setup_position when the position failed a king count, a piece count
 // or the pawn-rank check: such a position must be neither searched nor have

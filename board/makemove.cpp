@@ -7,8 +7,7 @@
 #include "board/castling.h"
 #include "board/interrupt.h"
 #include "board/keys.h"
-#include "eval/material.h"
-#include "eval/psq.h"
+#include "board/score_tables.h"
 
 namespace {
 

@@ -1,7 +1,10 @@
 #include "board/position.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
+
+#include "platform/output.h"
 
 constinit PER_THREAD Board board{};
 constinit PER_THREAD PositionInfo ply_stack[PLY_STACK_SIZE]{};
@@ -33,4 +36,10 @@ void rebase_ply_stack() {
 void load_repetition_keys(const PositionInfo* first, const PositionInfo* last) {
     rep_count = -1;
     for (const PositionInfo* p = first; p <= last; ++p) rep_keys[++rep_count] = p->hash_key;
+}
+
+void print_position_error(const char* text) {
+    char line[96];
+    std::snprintf(line, sizeof line, "error positional: %s", text);
+    write_info_string(line);
 }

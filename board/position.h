@@ -106,3 +106,6 @@ template <Color C> inline bool in_check(const PositionInfo* p) { return checkers
 
 // Distance of the current record from the search root (record 1).
 inline int ply_index() { return int(pos - (ply_stack + 1)); }
+
+// Prints the set-up warning "info string error positional: <text>".
+void print_position_error(const char* text);

@@ -15,7 +15,6 @@ extern int max_depth;
 extern int64_t hard_limit, soft_limit, early_limit, late_limit;
 extern float time_ratio;
 extern int64_t increment;
-extern bool search_unlimited;
 extern bool pondering;
 extern bool extension_used;
 extern bool report_cpuload;

@@ -1,9 +1,8 @@
 #include "engine/startup.h"
 
 #include "board/attacks.h"
-#include "eval/material.h"
+#include "eval/evaluate.h"
 #include "eval/pawns.h"
-#include "eval/psq.h"
 #include "movegen/movegen.h"
 #include "search/tt.h"
 
@@ -13,7 +12,5 @@ void init_engine() {
     reset_history();
     init_capture_order();
     init_tables();
-    init_pawn_tables();
-    init_material_table();
-    init_psq_tables();
+    init_evaluation();
 }

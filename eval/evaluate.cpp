@@ -2,12 +2,14 @@
 
 #include <cstring>
 
+#include "board/fen.h"
 #include "board/position.h"
 #include "eval/attack_maps.h"
 #include "eval/endgame.h"
 #include "eval/material.h"
 #include "eval/passed.h"
 #include "eval/pawn_ending.h"
+#include "eval/pawns.h"
 #include "eval/pieces.h"
 
 constinit PER_THREAD int16_t move_gain[MOVE_GAIN_SIZE]{};
@@ -15,6 +17,23 @@ constinit PER_THREAD EvalCacheEntry eval_cache[EVAL_CACHE_SIZE]{};
 
 void clear_eval_cache() { std::memset(eval_cache, 0, sizeof eval_cache); }
 void clear_move_gain() { std::memset(move_gain, 0, sizeof move_gain); }
+
+// A set-up position gets the record a search root needs. The evaluation's
+// tables assume plausible counts: a broken position only gets the attack
+// sets its warnings read.
+static void evaluate_setup_position(bool broken) {
+    if (broken)
+        compute_attack_maps();
+    else
+        evaluate(EVAL_WIDE_LO, EVAL_WIDE_HI, 0);
+}
+
+void init_evaluation() {
+    init_pawn_tables();
+    init_material_table();
+    init_psq_tables();
+    evaluate_setup = evaluate_setup_position;
+}
 
 namespace {
 

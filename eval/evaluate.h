@@ -35,6 +35,11 @@ inline EvalCacheEntry& eval_cache_slot(uint64_t key) { return eval_cache[key & (
 void clear_eval_cache();
 void clear_move_gain();
 
+// Fills the pawn, material and piece-square tables and has every position
+// set up from now on evaluated; called once at start-up, after the board's
+// tables.
+void init_evaluation();
+
 // The arithmetic steps of the full evaluation after the terms are summed, in
 // the order the evaluation applies them; scores are White's view.
 

@@ -2,18 +2,12 @@
 #pragma once
 
 #include "board/position.h"
-
-constexpr MaterialIndex MATERIAL_OUTSIDE = 0x80000000u;
-
-// Weight added to material_index per piece code (phase in the low byte).
-extern const MaterialIndex MATERIAL_WEIGHT[16];
+#include "board/score_tables.h"
 
 // One entry per mixed-radix signature of the twelve piece counts.
 constexpr int MATERIAL_TABLE_SIZE = 419904;  // 46656 * 9
 
-// eval_flags bits (the search reads the first two).
-constexpr uint8_t MAT_BLACK_PIECES = 1;
-constexpr uint8_t MAT_WHITE_PIECES = 2;
+// eval_flags bits besides the two permission bits of board/score_tables.h.
 constexpr uint8_t MAT_ENDING_MASK = 0x1c;  // ending code in bits 2-4
 constexpr uint8_t MAT_WHITE_LONE_MINOR = 0x20;
 constexpr uint8_t MAT_BLACK_LONE_MINOR = 0x40;

@@ -2,8 +2,6 @@
 
 #include <cstdlib>
 
-PackedScore psq_table[16][64];
-
 namespace {
 
 using Row = int[8];

@@ -1,9 +1,8 @@
-// Piece-square tables, packed opening * 65536 + endgame, White's view.
+// Piece-square tables, packed opening * 65536 + endgame, White's view; the
+// table itself is kept with the board, which make-move updates it from.
 #pragma once
 
-#include "board/types.h"
-
-extern PackedScore psq_table[16][64];
+#include "board/score_tables.h"
 
 void init_psq_tables();
 

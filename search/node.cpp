@@ -3,6 +3,8 @@
 
 #include "search/search.h"
 
+bool search_unlimited = true;
+
 // The null move's reduction grows slowly with depth and with how far the
 // static evaluation lies above the value; below depth 8 nothing is left.
 int null_move_depth(int depth, int margin) {

@@ -3,7 +3,7 @@
 // the hash move for singularity and keep the table filled with the exact
 // results the principal variation is read back from.
 #include "search/full_node.h"
-#include "engine/limits.h"
+#include "search/search.h"
 
 namespace {
 

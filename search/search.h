@@ -24,3 +24,7 @@ template <Color C> int exclusion_node(int value, int depth, Move move);
 template <Color C> int exclusion_node_check(int value, int depth, Move move);
 
 int null_move_depth(int depth, int margin);
+
+// Set for analysis (no clock and no move time): exact table entries then
+// never cut a principal-variation node short, so the line shown is searched.
+extern bool search_unlimited;

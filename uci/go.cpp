@@ -17,7 +17,6 @@ int max_depth = 255;
 int64_t hard_limit = TIME_UNSET, soft_limit = TIME_UNSET, early_limit = TIME_UNSET, late_limit = TIME_UNSET;
 float time_ratio = 1.0f;
 int64_t increment = 0;
-bool search_unlimited = true;
 bool pondering = false;
 bool extension_used = false;
 bool report_cpuload = true;

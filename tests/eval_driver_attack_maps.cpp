@@ -129,7 +129,6 @@ std::string compare(const Maps& a, const Maps& b) {
 
 class AttackMaps : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { ensure_engine_ready(); }
     void TearDown() override { read_fen(START_FEN); }
 };
 

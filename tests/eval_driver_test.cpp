@@ -15,7 +15,6 @@ constexpr int32_t FAR = 1000000;
 
 class EvalDriver : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { ensure_engine_ready(); }
     void SetUp() override {
         clear_eval_cache();
         clear_move_gain();

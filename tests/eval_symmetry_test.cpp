@@ -116,7 +116,6 @@ std::string first_difference(const Terms& t, const Terms& m) {
 
 class EvalSymmetry : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { ensure_engine_ready(); }
     void TearDown() override { read_fen(START_FEN); }
 };
 

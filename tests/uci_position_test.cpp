@@ -48,7 +48,6 @@ void expect_same(const Snapshot& got, const Snapshot& want) {
 
 class PositionCommand : public testing::Test {
 protected:
-    static void SetUpTestSuite() { ensure_engine_ready(); }
     void SetUp() override { new_game(); }
 };
 

@@ -5,7 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
-#include "std_regex.h"
+#include "regex_support.h"
 #include <string>
 #include <thread>
 #include <vector>

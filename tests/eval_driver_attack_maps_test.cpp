@@ -9,7 +9,7 @@
 #include "eval/attack_maps.h"
 #include "eval/evaluate.h"
 #include "tests/board_support.h"
-#include "tests/eval_symmetry_positions.h"
+#include "tests/eval_positions_support.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "eval/evaluate.h"
 #include "eval/material.h"
 #include "tests/board_support.h"
-#include "tests/eval_symmetry_positions.h"
+#include "tests/eval_positions_support.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "eval/passed.h"
 #include "eval/pieces.h"
 #include "tests/board_support.h"
-#include "tests/eval_symmetry_positions.h"
+#include "tests/eval_positions_support.h"
 
 namespace {
 

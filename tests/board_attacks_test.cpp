@@ -9,11 +9,6 @@
 
 namespace {
 
-class AttackTables : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() { ensure_engine_ready(); }
-};
-
 // Slider reach by walking the rays square by square.
 Bitboard walk(Square s, Bitboard occupied, std::initializer_list<std::pair<int, int>> directions) {
     Bitboard reach = 0;
@@ -38,7 +33,7 @@ void load_occupancy(Bitboard occupied) {
     }
 }
 
-TEST_F(AttackTables, RotationMapsArePermutationsWithConsecutiveLines) {
+TEST(AttackTables, RotationMapsArePermutationsWithConsecutiveLines) {
     for (const uint8_t* map : {FILES_MAP, ANTI_MAP, DIAG_MAP}) {
         Bitboard seen = 0;
         for (Square s = 0; s < 64; ++s) seen |= bit(map[s]);
@@ -65,7 +60,7 @@ TEST_F(AttackTables, RotationMapsArePermutationsWithConsecutiveLines) {
 
 // Every sliding lookup against a ray walk, on many random occupancies: the
 // rotated tables, maps, shifts and masks must agree on every square.
-TEST_F(AttackTables, SlidingLookupsMatchRayWalks) {
+TEST(AttackTables, SlidingLookupsMatchRayWalks) {
     const Board saved = board;
     std::mt19937_64 random(20240611);
     for (int trial = 0; trial < 3000; ++trial) {
@@ -80,7 +75,7 @@ TEST_F(AttackTables, SlidingLookupsMatchRayWalks) {
     board = saved;
 }
 
-TEST_F(AttackTables, RotatedMasksAreTheMappedBits) {
+TEST(AttackTables, RotatedMasksAreTheMappedBits) {
     for (Square s = 0; s < 64; ++s) {
         EXPECT_EQ(square_bit[s], bit(s));
         EXPECT_EQ(files_bit[s], bit(FILES_MAP[s]));
@@ -99,7 +94,7 @@ struct TableCase {
     Bitboard expected;
 };
 
-TEST_F(AttackTables, PatternEntries) {
+TEST(AttackTables, PatternEntries) {
     const TableCase cases[] = {
         {"rank a1 empty", rank_attacks[sq("a1")][0], squares_bb({"b1", "c1", "d1", "e1", "f1", "g1", "h1"})},
         {"rank a1 b1 occupied", rank_attacks[sq("a1")][1], squares_bb({"b1"})},
@@ -144,7 +139,7 @@ TEST_F(AttackTables, PatternEntries) {
     for (const TableCase& c : cases) EXPECT_EQ(c.actual, c.expected) << c.what;
 }
 
-TEST_F(AttackTables, LineKindsAndCastleMasks) {
+TEST(AttackTables, LineKindsAndCastleMasks) {
     struct LineCase {
         const char *a, *b;
         int kind;

@@ -11,11 +11,6 @@
 
 namespace {
 
-class Fen : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() { ensure_engine_ready(); }
-};
-
 // What read_fen printed, with the text position it returned.
 struct Reading {
     std::string output;
@@ -83,7 +78,7 @@ const FenCase CASES[] = {
     {"fields missing after the side", "4k3/8/8/8/8/8/8/4K3 b", "", Black, 0, 0, 0, false},
 };
 
-TEST_F(Fen, FieldsWarningsAndBrokenPositions) {
+TEST(Fen, FieldsWarningsAndBrokenPositions) {
     for (const FenCase& c : CASES) {
         SCOPED_TRACE(c.what);
         const Reading reading = read_capturing(c.fen);
@@ -138,7 +133,7 @@ const Chess960FenCase CHESS960_CASES[] = {
      "info string error positional: illegal castling: x is no castling letter\n", 4, "h8"},
 };
 
-TEST_F(Fen, Chess960CastlingFields) {
+TEST(Fen, Chess960CastlingFields) {
     chess960 = true;
     for (const Chess960FenCase& c : CHESS960_CASES) {
         SCOPED_TRACE(c.what);
@@ -158,7 +153,7 @@ TEST_F(Fen, Chess960CastlingFields) {
 }
 
 // The FEN written back (as "d" shows it) names the castling rooks by file.
-TEST_F(Fen, Chess960FenIsWrittenInShredderForm) {
+TEST(Fen, Chess960FenIsWrittenInShredderForm) {
     chess960 = true;
     read_capturing("rr2k2r/8/8/8/8/8/8/RR2K2R w KBkb - 0 1");
     EXPECT_EQ(fen_of_board(), "rr2k2r/8/8/8/8/8/8/RR2K2R w HBhb - 0 1");
@@ -169,7 +164,7 @@ TEST_F(Fen, Chess960FenIsWrittenInShredderForm) {
 
 // Without the option the field reads as in standard chess: file letters are
 // no rights, and KQkq need the king on e1 or e8 and the rooks in the corners.
-TEST_F(Fen, WithoutChess960FileLettersAreNoRights) {
+TEST(Fen, WithoutChess960FileLettersAreNoRights) {
     const Reading shredder = read_capturing("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w HAha - 0 1");
     EXPECT_EQ(shredder.output, "");
     EXPECT_EQ(pos->castling, 0);
@@ -179,7 +174,7 @@ TEST_F(Fen, WithoutChess960FileLettersAreNoRights) {
 }
 
 // The derived state must be that of the squares alone, in every detail.
-TEST_F(Fen, DerivedStateMatchesTheSquares) {
+TEST(Fen, DerivedStateMatchesTheSquares) {
     read_capturing("r1bqk2r/pp1n1ppp/2pbpn2/3p4/2PP4/2NBPN2/PP3PPP/R1BQK2R w KQkq - 4 7");
     EXPECT_EQ(board.squares[sq("c1")], BISHOP_DARK);
     EXPECT_EQ(board.squares[sq("d3")], BISHOP_LIGHT);
@@ -204,7 +199,7 @@ TEST_F(Fen, DerivedStateMatchesTheSquares) {
     EXPECT_EQ(pos->material_index & MATERIAL_OUTSIDE, 0u);
 }
 
-TEST_F(Fen, MaterialOutsideTheTable) {
+TEST(Fen, MaterialOutsideTheTable) {
     const struct {
         const char* fen;
         bool outside;
@@ -225,7 +220,7 @@ TEST_F(Fen, MaterialOutsideTheTable) {
     }
 }
 
-TEST_F(Fen, ReturnedTextPosition) {
+TEST(Fen, ReturnedTextPosition) {
     const char* with_moves = "4k3/8/8/8/8/8/8/4K3 w - - 0 1 moves e1e2";
     EXPECT_STREQ(read_capturing(with_moves).rest, "moves e1e2");
     const char* exact = "4k3/8/8/8/8/8/8/4K3 w - - 0 1";
@@ -236,7 +231,7 @@ TEST_F(Fen, ReturnedTextPosition) {
     EXPECT_EQ(read_capturing(trailing_blanks).rest, trailing_blanks + std::strlen(trailing_blanks));
 }
 
-TEST_F(Fen, SideFieldLeavesTheSideWhenUnrecognised) {
+TEST(Fen, SideFieldLeavesTheSideWhenUnrecognised) {
     read_capturing("4k3/8/8/8/8/8/8/4K3 b - - 0 1");
     read_capturing("4k3/8/8/8/8/8/8/4K3 x - - 0 1");
     EXPECT_EQ(board.side_to_move, Black);
@@ -247,7 +242,7 @@ TEST_F(Fen, SideFieldLeavesTheSideWhenUnrecognised) {
 
 // Truncations of a real FEN and long runs of arbitrary bytes: nothing is read
 // beyond the end of the text (the address sanitizer watches the heap copies).
-TEST_F(Fen, ArbitraryTextIsSafe) {
+TEST(Fen, ArbitraryTextIsSafe) {
     const std::string full = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1";
     for (std::size_t length = 0; length <= full.size(); ++length) {
         const std::string cut = full.substr(0, length);

@@ -11,11 +11,6 @@
 
 namespace {
 
-class Keys : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() { ensure_engine_ready(); }
-};
-
 // The keys in the order they are drawn.
 uint64_t drawn_key(int n) {
     if (n == 0) return side_key;
@@ -42,7 +37,7 @@ std::vector<uint32_t> reference_outputs(int blocks) {
     return outputs;
 }
 
-TEST_F(Keys, DrawOrderFollowsTheGeneratorAcrossBlockEnds) {
+TEST(Keys, DrawOrderFollowsTheGeneratorAcrossBlockEnds) {
     const std::vector<uint32_t> out = reference_outputs(4);
     auto key = [&](int high, int low) { return uint64_t(out[high]) << 32 | (low < 0 ? 0 : out[low]); };
     struct Case {
@@ -68,7 +63,7 @@ TEST_F(Keys, DrawOrderFollowsTheGeneratorAcrossBlockEnds) {
     EXPECT_NE(piece_keys[9][43], 0u);
 }
 
-TEST_F(Keys, CastleKeysAreLinearInTheRights) {
+TEST(Keys, CastleKeysAreLinearInTheRights) {
     EXPECT_EQ(castle_keys[0], 0u);
     for (int rights = 0; rights < 16; ++rights)
         for (int other = 0; other < 16; ++other)
@@ -76,7 +71,7 @@ TEST_F(Keys, CastleKeysAreLinearInTheRights) {
     EXPECT_NE(castle_keys[1], castle_keys[2]);
 }
 
-TEST_F(Keys, PositionKeysComposeFromTheTables) {
+TEST(Keys, PositionKeysComposeFromTheTables) {
     read_fen(START_FEN);
     const uint64_t start = pos->hash_key;
     uint64_t expected = side_key ^ castle_keys[15];
@@ -112,7 +107,7 @@ TEST_F(Keys, PositionKeysComposeFromTheTables) {
 
 // A Chess960 right keys its rook's file: the same men and rights with another
 // castling rook are another position, and the corner rooks add nothing.
-TEST_F(Keys, CastlingRookFilesAreInTheKey) {
+TEST(Keys, CastlingRookFilesAreInTheKey) {
     chess960 = true;
     read_fen("4k3/8/8/8/8/8/8/RR2K3 w A - 0 1");
     const uint64_t outer = pos->hash_key;

@@ -10,11 +10,6 @@
 
 namespace {
 
-class MakeMove : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() { ensure_engine_ready(); }
-};
-
 void make(Move m) { board.side_to_move == White ? make_move<White>(m) : make_move<Black>(m); }
 void unmake(Move m) { board.side_to_move == White ? unmake_move<Black>(m) : unmake_move<White>(m); }
 
@@ -80,7 +75,7 @@ const MoveCase CASES[] = {
      false},
 };
 
-TEST_F(MakeMove, SpecialMovesAndTheirUndo) {
+TEST(MakeMove, SpecialMovesAndTheirUndo) {
     for (const MoveCase& c : CASES) {
         SCOPED_TRACE(c.what);
         read_fen(c.fen);
@@ -115,7 +110,7 @@ TEST_F(MakeMove, SpecialMovesAndTheirUndo) {
     }
 }
 
-TEST_F(MakeMove, NullMovePassesAndComesBack) {
+TEST(MakeMove, NullMovePassesAndComesBack) {
     read_fen("4k3/8/8/3Pp3/8/8/8/4K3 w - e6 3 1");
     pos->eval_score = 37;
     pos->positional_score = -12;
@@ -157,7 +152,7 @@ TEST_F(MakeMove, NullMovePassesAndComesBack) {
 // A game far longer than the ply stack fits once the records before the
 // last irreversible move are dropped; repetitions within the kept part
 // still show in the list.
-TEST_F(MakeMove, RebasedStackKeepsTheReversibleTail) {
+TEST(MakeMove, RebasedStackKeepsTheReversibleTail) {
     read_fen("4k3/8/8/8/8/8/4P3/4K1N1 w - - 0 1");
     const Move shuffle[4] = {move_of("g1f3"), move_of("e8d8"), move_of("f3g1"), move_of("d8e8")};
     make(move_of("e2e3"));

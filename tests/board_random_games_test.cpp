@@ -18,11 +18,6 @@
 
 namespace {
 
-class RandomGames : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() { ensure_engine_ready(); }
-};
-
 const char* const START_POSITIONS[] = {
     START_FEN,
     "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
@@ -139,7 +134,7 @@ void expect_every_kind(const std::set<std::string>& kinds_seen, std::initializer
             EXPECT_TRUE(kinds_seen.count(std::string(side) + kind)) << side << kind << " never played";
 }
 
-TEST_F(RandomGames, IncrementalStateEqualsAFreshSetup) {
+TEST(RandomGames, IncrementalStateEqualsAFreshSetup) {
     const std::vector<const char*> starts(std::begin(START_POSITIONS), std::end(START_POSITIONS));
     expect_every_kind(play_random_games(starts, 6, 0x5eed),
                       {"castle short", "castle long", "en passant", "knight", "bishop", "rook", "queen"});
@@ -161,7 +156,7 @@ const char* const CHESS960_STARTS[] = {
 
 // The same with Chess960 castling: the rook files, the castling tables and
 // the keys must agree with a fresh set-up after every move.
-TEST_F(RandomGames, Chess960IncrementalStateEqualsAFreshSetup) {
+TEST(RandomGames, Chess960IncrementalStateEqualsAFreshSetup) {
     chess960 = true;
     const std::vector<const char*> starts(std::begin(CHESS960_STARTS), std::end(CHESS960_STARTS));
     const std::set<std::string> kinds_seen = play_random_games(starts, 4, 0x960);

@@ -15,15 +15,6 @@
 #include "board/fen_writer.h"
 #include "board/keys.h"
 #include "board/position.h"
-#include "engine/startup.h"
-
-inline void ensure_engine_ready() {
-    static const bool ready = [] {
-        init_engine();
-        return true;
-    }();
-    (void)ready;
-}
 
 inline Square sq(const char* name) { return make_square(name[0] - 'a', name[1] - '1'); }
 

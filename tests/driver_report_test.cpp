@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include "std_regex.h"
+#include "regex_support.h"
 #include <string>
 
 #include "tests/driver_support.h"

@@ -15,7 +15,6 @@
 
 // A fresh game with the given "position" arguments ("startpos moves e2e4").
 inline void set_game(const std::string& position_args) {
-    ensure_engine_ready();
     new_game();
     parse_position(position_args.c_str());
 }

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <fstream>
 #include <memory>
-#include "std_regex.h"
+#include "regex_support.h"
 
 #include "tests/e2e_search_support.h"
 

@@ -1,7 +1,7 @@
 // The words of "go" beyond clocks and depth, through the real binary over
 // pipes: node and mate limits, a restricted root, mixed limits, "go ponder"
 // whatever the Ponder option, overdrawn clocks and "go perft".
-#include "std_regex.h"
+#include "regex_support.h"
 #include "tests/e2e_search_support.h"
 
 namespace {

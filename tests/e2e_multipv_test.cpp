@@ -1,7 +1,7 @@
 // MultiPV through the real binary: whole iterations of numbered lines, best
 // first, with distinct legal first moves, and "bestmove" from line 1.
 #include <cstdlib>
-#include "std_regex.h"
+#include "regex_support.h"
 
 #include "tests/e2e_search_support.h"
 

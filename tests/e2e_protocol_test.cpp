@@ -5,12 +5,13 @@
 
 #include <algorithm>
 #include <chrono>
-#include "std_regex.h"
+#include "regex_support.h"
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "engine_process.h"
+#include "long_game_support.h"
 
 namespace {
 
@@ -393,24 +394,9 @@ TEST(Input, OverlongLinesAreReadWhole) {
     EXPECT_TRUE(engine.read_available(300).empty());
 }
 
-// Knight moves between pawn moves: a game of 1600 plies whose every stretch
-// repeats positions.
-std::string long_game() {
-    const char* white_pushes[] = {"a2a3", "b2b3", "c2c3", "d2d3", "a3a4", "b3b4",
-                                  "c3c4", "d3d4", "a4a5", "b4b5", "c4c5", "d4d5"};
-    const char* black_pushes[] = {"e7e6", "f7f6", "g7g6", "h7h6", "e6e5", "f6f5",
-                                  "g6g5", "h6h5", "e5e4", "f5f4", "g5g4", "h5h4"};
-    std::string game = "position startpos moves";
-    for (int round = 0; round < 12; round++) {
-        game += std::string(" ") + white_pushes[round] + " " + black_pushes[round];
-        for (int cycle = 0; cycle < (round == 11 ? 2 : 35); cycle++) game += " g1h3 b8a6 h3g1 a6b8";
-    }
-    return game;
-}
-
 TEST(LongGame, GameLongerThanThePlyStackStillSearches) {
     Engine engine;
-    std::string game = long_game();
+    std::string game = "position " + long_game(2);
     EXPECT_TRUE(reply_to(engine, game).empty());
     engine.send("go depth 4");
     std::vector<std::string> search = engine.read_until("bestmove", true);

@@ -1,6 +1,6 @@
 // The search as a GUI sees it, through the real binary over pipes: limits,
 // commands during a search, pondering, and positions that cannot be searched.
-#include "std_regex.h"
+#include "regex_support.h"
 
 #include "tests/e2e_search_support.h"
 

@@ -3,7 +3,7 @@
 // varies its choice at the bottom of the scale, and leaves the full engine
 // untouched once switched off.
 #include <set>
-#include "std_regex.h"
+#include "regex_support.h"
 
 #include "tests/e2e_search_support.h"
 

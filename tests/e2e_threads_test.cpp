@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "std_regex.h"
+#include "regex_support.h"
 
 #include "tests/e2e_search_support.h"
 

@@ -7,7 +7,7 @@
 #include "eval/evaluate.h"
 #include "eval/material.h"
 #include "tests/board_support.h"
-#include "tests/eval_symmetry_positions.h"
+#include "tests/eval_positions_support.h"
 
 namespace {
 
@@ -15,7 +15,6 @@ constexpr int32_t FAR = 1000000;
 
 class EvalDriver : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { ensure_engine_ready(); }
     void SetUp() override {
         clear_eval_cache();
         clear_move_gain();

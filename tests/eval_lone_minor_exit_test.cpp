@@ -13,7 +13,6 @@ namespace {
 constexpr int32_t FAR = 1000000;
 
 TEST(EndspeedLoneMinor, EarlyExitOnlyWithPawnsOnTwoFilesOrMore) {
-    ensure_engine_ready();
     struct Case {
         const char* fen;
         const char* move;

@@ -29,7 +29,6 @@ inline std::ostream& operator<<(std::ostream& out, const Halves& h) {
 }
 
 inline void set_position(const std::string& fen) {
-    ensure_engine_ready();
     read_fen(fen.c_str());
     ASSERT_FALSE(position_broken) << fen;
 }
@@ -62,7 +61,6 @@ template <Color C> int legal_moves(Move* legal) {
 // FEN texts of the positions met in random games from each start position.
 inline std::vector<std::string> random_positions(const std::vector<std::string>& starts, int games, int plies,
                                                  unsigned seed) {
-    ensure_engine_ready();
     std::mt19937 random(seed);
     std::vector<std::string> seen;
     for (const std::string& start : starts) {

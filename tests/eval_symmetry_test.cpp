@@ -11,7 +11,7 @@
 #include "eval/passed.h"
 #include "eval/pieces.h"
 #include "tests/board_support.h"
-#include "tests/eval_symmetry_positions.h"
+#include "tests/eval_positions_support.h"
 
 namespace {
 
@@ -116,7 +116,6 @@ std::string first_difference(const Terms& t, const Terms& m) {
 
 class EvalSymmetry : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { ensure_engine_ready(); }
     void TearDown() override { read_fen(START_FEN); }
 };
 

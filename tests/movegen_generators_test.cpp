@@ -49,7 +49,6 @@ std::vector<MoveVector> outputs_for_side() {
 }  // namespace
 
 TEST(CaptureOrder, HoldsTheOrderingTable) {
-    ensure_engine_ready();
     // Rows: pawn, knight, king, light bishop, dark bishop, rook, queen.
     // Columns: empty, pawn, knight, light bishop, dark bishop, rook, queen.
     const int kinds[] = {PAWN, KNIGHT, KING, BISHOP_LIGHT, BISHOP_DARK, ROOK, QUEEN};

@@ -22,7 +22,6 @@ using MoveVector = std::vector<Move>;
 // Sets the position up with fresh history, so ordering values are the same
 // for both colours.
 inline void set_position(const std::string& fen) {
-    ensure_engine_ready();
     reset_history();
     read_fen(fen.c_str());
     compute_attack_maps();

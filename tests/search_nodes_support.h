@@ -27,7 +27,6 @@ template <Color C> Move move_for(const char* white_text, Move special = 0) {
 // record 1 with clean records around it, its key alone in the repetition
 // list, empty tables and a new table generation.
 inline void set_search_root(const std::string& fen) {
-    ensure_engine_ready();
     new_game();
     read_fen(fen.c_str());
     rep_count = 0;

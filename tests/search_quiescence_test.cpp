@@ -22,7 +22,6 @@ namespace {
 // record 0 is empty, the repetition list holds the root's key, and a new
 // search generation has begun on an empty table.
 void set_up_root(const std::string& fen) {
-    ensure_engine_ready();
     read_fen(fen.c_str());
     tt_clear();
     reset_history();
@@ -42,10 +41,7 @@ void set_up_root(const std::string& fen) {
 // engine's size comes back after each group of tests.
 class SmallTableTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        ensure_engine_ready();
-        set_hash_size(4);
-    }
+    static void SetUpTestSuite() { set_hash_size(4); }
     static void TearDownTestSuite() { set_hash_size(128); }
 };
 class SearchConventions : public SmallTableTest {};
@@ -252,10 +248,7 @@ const ResultCase RESULT_CASES[] = {
 
 class LowerNodeResults : public ::testing::TestWithParam<ResultCase> {
 protected:
-    static void SetUpTestSuite() {
-        ensure_engine_ready();
-        set_hash_size(4);
-    }
+    static void SetUpTestSuite() { set_hash_size(4); }
     static void TearDownTestSuite() { set_hash_size(128); }
 };
 

@@ -8,6 +8,7 @@
 #include "board/fen.h"
 #include "board/position.h"
 #include "board_support.h"
+#include "long_game_support.h"
 #include "uci/commands.h"
 #include "uci/move_text.h"
 #include "uci/position_cmd.h"
@@ -48,7 +49,6 @@ void expect_same(const Snapshot& got, const Snapshot& want) {
 
 class PositionCommand : public testing::Test {
 protected:
-    static void SetUpTestSuite() { ensure_engine_ready(); }
     void SetUp() override { new_game(); }
 };
 
@@ -217,23 +217,8 @@ TEST_F(PositionCommand, NodeCountersRestartAndPlayingNeverReachesThePollCount) {
     }
 }
 
-// A game far longer than the ply stack: knights shuffle between pawn moves,
-// so every stretch of the game repeats positions.
-std::string long_game() {
-    const char* white_pushes[] = {"a2a3", "b2b3", "c2c3", "d2d3", "a3a4", "b3b4",
-                                  "c3c4", "d3d4", "a4a5", "b4b5", "c4c5", "d4d5"};
-    const char* black_pushes[] = {"e7e6", "f7f6", "g7g6", "h7h6", "e6e5", "f6f5",
-                                  "g6g5", "h6h5", "e5e4", "f5f4", "g5g4", "h5h4"};
-    std::string game = "startpos moves";
-    for (int round = 0; round < 12; round++) {
-        game += std::string(" ") + white_pushes[round] + " " + black_pushes[round];
-        for (int cycle = 0; cycle < (round == 11 ? 10 : 35); cycle++) game += " g1h3 b8a6 h3g1 a6b8";
-    }
-    return game;
-}
-
 TEST_F(PositionCommand, GameLongerThanThePlyStack) {
-    std::string game = long_game();
+    std::string game = long_game(10);
     Snapshot want = snapshot_of_fen("rnbqkbnr/pppp4/8/PPPP4/4pppp/8/4PPPP/RNBQKBNR w KQkq - 40 100");
     parse_position(game.c_str());
     const int index = int(pos - ply_stack);

@@ -6,7 +6,6 @@
 #include <string>
 
 #include "eval/material.h"
-#include "tests/board_support.h"
 #include "tests/material_support.h"
 
 namespace {
@@ -34,7 +33,6 @@ const ScaledCase SCALED_CASES[] = {
 };
 
 TEST(MaterialDrawScale, FollowsTheStrongerSidesPawns) {
-    ensure_engine_ready();
     for (const ScaledCase& c : SCALED_CASES)
         EXPECT_EQ(material_table[signature(c.men) >> 8].value, c.value) << c.men;
 }

@@ -10,11 +10,6 @@
 
 namespace {
 
-class EndgameRules : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() { ensure_engine_ready(); }
-};
-
 struct CornerCase {
     const char* fen;
     int penalty;
@@ -34,7 +29,7 @@ const CornerCase CORNER_CASES[] = {
     {"k7/8/8/2N5/4K3/4B3/8/8 w - - 0 1", 140},
 };
 
-TEST_F(EndgameRules, BishopAndKnightCorner) {
+TEST(EndgameRules, BishopAndKnightCorner) {
     for (const CornerCase& c : CORNER_CASES) {
         set_position(c.fen);
         ASSERT_TRUE(pos->eval_flags & MAT_KBNK) << c.fen;
@@ -72,7 +67,7 @@ const MinorCase MINOR_CASES[] = {
     {"7k/8/8/8/8/8/8/KN6 w - - 0 1", true, "bare knight"},
 };
 
-TEST_F(EndgameRules, LoneMinorDraws) {
+TEST(EndgameRules, LoneMinorDraws) {
     for (const MinorCase& c : MINOR_CASES) {
         set_position(c.fen);
         ASSERT_TRUE(pos->eval_flags & MAT_WHITE_LONE_MINOR) << c.fen;

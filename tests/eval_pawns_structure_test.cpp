@@ -8,11 +8,6 @@
 
 namespace {
 
-class PawnStructure : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() { ensure_engine_ready(); }
-};
-
 struct EntryCase {
     const char* fen;
     Halves pawn_score;
@@ -39,7 +34,7 @@ const EntryCase ENTRY_CASES[] = {
     {"r3k2r/8/2p4p/p3P3/3P2P1/8/1P6/4K2R w Kkq - 0 1", {30, 3}, 0x10, 0, 129, 106, 4, 9, 4, 3, 1, 2, 11, 3, 2},
 };
 
-TEST_F(PawnStructure, EntryOfWorkedPositions) {
+TEST(PawnStructure, EntryOfWorkedPositions) {
     for (const EntryCase& c : ENTRY_CASES) {
         set_position(c.fen);
         const PawnEntry e = fresh_pawn_entry();
@@ -75,7 +70,7 @@ const ScoreCase CONNECTED_CASES[] = {
     {"7k/4P3/8/8/3P4/8/8/K7 w - - 0 1", {80, 96}},
 };
 
-TEST_F(PawnStructure, ConnectedPassersNeedRanksWithinTwo) {
+TEST(PawnStructure, ConnectedPassersNeedRanksWithinTwo) {
     for (const ScoreCase& c : CONNECTED_CASES) {
         set_position(c.fen);
         EXPECT_EQ(halves(fresh_pawn_entry().pawn_score), c.pawn_score) << c.fen;
@@ -105,7 +100,7 @@ const PassedCase PASSED_CASES[] = {
     {"4k3/8/2p5/3p4/4P3/8/8/4K3 b - - 0 1", 0, 0x0c},
 };
 
-TEST_F(PawnStructure, PassedFiles) {
+TEST(PawnStructure, PassedFiles) {
     for (const PassedCase& c : PASSED_CASES) {
         set_position(c.fen);
         const PawnEntry e = fresh_pawn_entry();
@@ -134,7 +129,7 @@ const ShelterCase SHELTER_CASES[] = {
     {"6k1/8/8/8/8/5K2/5PPP/8 w - - 0 1", "f3", 30 + 55 + 30 + 6 + 5 + 10 + 10, 0},
 };
 
-TEST_F(PawnStructure, KingShelter) {
+TEST(PawnStructure, KingShelter) {
     for (const ShelterCase& c : SHELTER_CASES) {
         set_position(c.fen);
         SCOPED_TRACE(std::string(c.fen) + " " + c.square);
@@ -149,7 +144,7 @@ TEST_F(PawnStructure, KingShelter) {
 
 // The entry keeps the best of the king's own square and each castled square
 // still open to it, the castled squares 5 worse.
-TEST_F(PawnStructure, ShelterTakesTheCastledSquaresIntoAccount) {
+TEST(PawnStructure, ShelterTakesTheCastledSquaresIntoAccount) {
     const char* fen = "4k3/8/8/8/8/8/PPP2PPP/R3K2R w KQ - 0 1";
     set_position(fen);
     const int own = king_shelter<White>(sq("e1"));
@@ -163,7 +158,7 @@ TEST_F(PawnStructure, ShelterTakesTheCastledSquaresIntoAccount) {
 
 // The cache slot holds the entry of the current pawn key and is only
 // recomputed when the key differs.
-TEST_F(PawnStructure, CacheEntryIsCurrent) {
+TEST(PawnStructure, CacheEntryIsCurrent) {
     set_position("r3k2r/8/2p4p/p3P3/3P2P1/8/1P6/4K2R w Kkq - 0 1");
     PawnEntry* slot = current_pawn_entry();
     EXPECT_EQ(slot, pawn_entry_slot(pos->pawn_key));
@@ -186,7 +181,7 @@ const std::vector<std::string> SYMMETRY_STARTS = {
 
 // Mirroring the board exchanges every White field with its Black twin (light
 // and dark squares trade places) and turns the sign of the score.
-TEST_F(PawnStructure, ColourMirrorOfTheEntry) {
+TEST(PawnStructure, ColourMirrorOfTheEntry) {
     for (const std::string& fen : random_positions(SYMMETRY_STARTS, 3, 80, 11)) {
         set_position(fen);
         const PawnEntry a = fresh_pawn_entry();

@@ -13,11 +13,6 @@
 
 namespace {
 
-class MaterialTable : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() { ensure_engine_ready(); }
-};
-
 constexpr uint8_t ending(int code) { return uint8_t(code << 2); }
 constexpr uint8_t WP = MAT_WHITE_PIECES, BP = MAT_BLACK_PIECES, BOTH = WP | BP;
 constexpr uint8_t WLM = MAT_WHITE_LONE_MINOR, BLM = MAT_BLACK_LONE_MINOR;
@@ -82,7 +77,7 @@ const EntryCase ENTRY_CASES[] = {
     {"RNBDPPPPPPPPrnndpppppppp", 12, 44, 128, BOTH},
 };
 
-TEST_F(MaterialTable, WorkedEntries) {
+TEST(MaterialTable, WorkedEntries) {
     for (const EntryCase& c : ENTRY_CASES) {
         MaterialIndex m = signature(c.men);
         const MaterialEntry& e = material_table[m >> 8];
@@ -93,7 +88,7 @@ TEST_F(MaterialTable, WorkedEntries) {
     }
 }
 
-TEST_F(MaterialTable, InitialSetIsTheLastEntry) {
+TEST(MaterialTable, InitialSetIsTheLastEntry) {
     MaterialIndex m = signature("QRRNNBDPPPPPPPPqrrnnbdpppppppp");
     EXPECT_EQ(m >> 8, MaterialIndex(MATERIAL_TABLE_SIZE - 1));
     EXPECT_EQ(phase_of(m), 32);
@@ -103,7 +98,7 @@ TEST_F(MaterialTable, InitialSetIsTheLastEntry) {
 
 // Swapping the colours of every piece negates the value and swaps the flag
 // bits, except for two knights against pawns, where only White keeps chances.
-TEST_F(MaterialTable, ColourSwapNegatesEveryEntry) {
+TEST(MaterialTable, ColourSwapNegatesEveryEntry) {
     constexpr int RADIX[12] = {2, 2, 3, 3, 2, 2, 2, 2, 3, 3, 9, 9};
     auto swap_flags = [](int f) {
         int pieces = (f & WP) >> 1 | (f & BP) << 1;
@@ -139,7 +134,7 @@ TEST_F(MaterialTable, ColourSwapNegatesEveryEntry) {
     }
 }
 
-class MaterialLookup : public MaterialTable {
+class MaterialLookup : public ::testing::Test {
 protected:
     void TearDown() override { read_fen(START_FEN); }
 };

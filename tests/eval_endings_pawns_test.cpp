@@ -13,11 +13,6 @@
 
 namespace {
 
-class PawnEndings : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() { ensure_engine_ready(); }
-};
-
 // eval_score of the pawn-ending evaluator for the side to move.
 int pawn_ending_score(const std::string& fen) {
     set_position(fen);
@@ -99,7 +94,7 @@ Verdict table_verdict() {
 
 Verdict score_verdict(int white_score) { return white_score > 0 ? WHITE_WINS : white_score < 0 ? BLACK_WINS : DRAWN; }
 
-TEST_F(PawnEndings, KpkAgreesWithAnIndependentEngine) {
+TEST(PawnEndings, KpkAgreesWithAnIndependentEngine) {
     for (const KpkCase& c : KPK_CASES) {
         const int score = pawn_ending_score(c.fen);
         EXPECT_EQ(table_verdict(), c.verdict) << c.fen;
@@ -113,7 +108,7 @@ TEST_F(PawnEndings, KpkAgreesWithAnIndependentEngine) {
 
 // The textbook cases: opposition decides e4 against e7, a pawn on the sixth
 // with the king in front wins with either side to move.
-TEST_F(PawnEndings, SinglePawnScores) {
+TEST(PawnEndings, SinglePawnScores) {
     EXPECT_EQ(pawn_ending_score("8/4k3/8/4K3/4P3/8/8/8 w - - 0 1"), 0);
     const int black_to_move = pawn_ending_score("8/4k3/8/4K3/4P3/8/8/8 b - - 0 1");
     EXPECT_EQ(black_to_move, -(endgame_of(pos->psq_score) + 75 * 3 + 250));
@@ -126,7 +121,7 @@ TEST_F(PawnEndings, SinglePawnScores) {
 
 // All pawns on the rook file with the defending king next to the corner: no
 // win however many pawns; with the king one step further away the pawns count.
-TEST_F(PawnEndings, RookPawnDraws) {
+TEST(PawnEndings, RookPawnDraws) {
     const char* drawn[] = {
         "8/6k1/8/7P/8/8/8/K7 w - - 0 1",
         "8/6k1/8/7P/7P/8/7P/K7 w - - 0 1",
@@ -149,7 +144,7 @@ int base_value() {
 
 // b6 runs: the Black king on h5 is outside its square, Black's h7 is no
 // passer, so White gains 50 x 5 + 150; the mirror gains as much for Black.
-TEST_F(PawnEndings, PawnRace) {
+TEST(PawnEndings, PawnRace) {
     const char* fen = "8/7p/1P6/7k/8/8/7P/4K3 w - - 0 1";
     const int score = pawn_ending_score(fen);
     EXPECT_EQ(score - base_value(), 50 * 5 + 150);
@@ -183,7 +178,7 @@ const std::vector<std::string> STARTS = {
 
 // Over positions from play: the mirrored position scores the same for the
 // side to move, and the attack and checker sets are those of the attack maps.
-TEST_F(PawnEndings, ColourMirrorAndAttackSets) {
+TEST(PawnEndings, ColourMirrorAndAttackSets) {
     int seen = 0;
     for (const std::string& fen : random_positions(STARTS, 6, 80, 17)) {
         set_position(fen);

@@ -9,7 +9,7 @@
 #include "eval/attack_maps.h"
 #include "eval/evaluate.h"
 #include "tests/board_support.h"
-#include "tests/eval_symmetry_positions.h"
+#include "tests/eval_positions_support.h"
 
 namespace {
 
@@ -129,7 +129,6 @@ std::string compare(const Maps& a, const Maps& b) {
 
 class AttackMaps : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { ensure_engine_ready(); }
     void TearDown() override { read_fen(START_FEN); }
 };
 

@@ -10,11 +10,6 @@
 
 namespace {
 
-class PieceTerms : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() { ensure_engine_ready(); }
-};
-
 PackedScore pieces_of(const std::string& fen) {
     set_position(fen);
     return evaluate_pieces(current_pawn_entry());
@@ -59,7 +54,7 @@ const PieceCase PIECE_CASES[] = {
     {"6k1/8/8/8/8/8/8/Q5K1 w - - 0 1", {196, 40}, "queen against the bare king"},
 };
 
-TEST_F(PieceTerms, WorkedPositions) {
+TEST(PieceTerms, WorkedPositions) {
     for (const PieceCase& c : PIECE_CASES) EXPECT_EQ(halves(pieces_of(c.fen)), c.score) << c.what << ": " << c.fen;
 }
 
@@ -74,7 +69,7 @@ const std::vector<std::string> STARTS = {
 
 // The attack, checker and blocker sets left by the piece walk are those of
 // compute_attack_maps, and so is the slider recorded behind each blocker.
-TEST_F(PieceTerms, AttackInformationMatchesTheAttackMaps) {
+TEST(PieceTerms, AttackInformationMatchesTheAttackMaps) {
     for (const std::string& fen : random_positions(STARTS, 3, 80, 3)) {
         set_position(fen);
         evaluate_pieces(current_pawn_entry());
@@ -103,7 +98,7 @@ TEST_F(PieceTerms, AttackInformationMatchesTheAttackMaps) {
 
 // A man between a slider and the enemy king: a pin of an enemy man, or a
 // discovery candidate of an own man; a checking slider records no blocker.
-TEST_F(PieceTerms, BlockersAndPinners) {
+TEST(PieceTerms, BlockersAndPinners) {
     struct Case {
         const char* fen;
         Bitboard black_king_blockers;
@@ -129,7 +124,7 @@ TEST_F(PieceTerms, BlockersAndPinners) {
 }
 
 // Every term mirrors: the mirrored position scores the negated sum.
-TEST_F(PieceTerms, ColourMirror) {
+TEST(PieceTerms, ColourMirror) {
     for (const std::string& fen : random_positions(STARTS, 3, 80, 5)) {
         const PackedScore a = pieces_of(fen);
         const Bitboard white_attacks = pos->white_attacks;

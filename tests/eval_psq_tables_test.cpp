@@ -6,11 +6,6 @@
 
 namespace {
 
-class PsqTables : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() { ensure_engine_ready(); }
-};
-
 struct PsqCase {
     int code;
     const char* square;
@@ -29,7 +24,7 @@ const PsqCase PSQ_CASES[] = {
     {PAWN + BLACK_OFFSET, "d2", -8, 8}, {KING + BLACK_OFFSET, "g8", -49, 50},
 };
 
-TEST_F(PsqTables, WorkedValues) {
+TEST(PsqTables, WorkedValues) {
     for (const PsqCase& c : PSQ_CASES) {
         PackedScore p = psq_table[c.code][sq(c.square)];
         EXPECT_EQ(opening_of(p), c.opening) << c.code << " " << c.square;
@@ -37,7 +32,7 @@ TEST_F(PsqTables, WorkedValues) {
     }
 }
 
-TEST_F(PsqTables, BlackMirrorsWhiteAndFilesAreSymmetric) {
+TEST(PsqTables, BlackMirrorsWhiteAndFilesAreSymmetric) {
     for (int code = PAWN; code <= QUEEN; ++code)
         for (Square s = 0; s < 64; ++s) {
             EXPECT_EQ(psq_table[code + BLACK_OFFSET][s], -psq_table[code][mirror(s)]) << code << " " << s;
@@ -49,7 +44,7 @@ TEST_F(PsqTables, BlackMirrorsWhiteAndFilesAreSymmetric) {
     }
 }
 
-TEST_F(PsqTables, PawnsOnTheEdgeRanksAreWorthNothing) {
+TEST(PsqTables, PawnsOnTheEdgeRanksAreWorthNothing) {
     for (int f = 0; f < 8; ++f) {
         EXPECT_EQ(psq_table[PAWN][make_square(f, 0)], 0);
         EXPECT_EQ(psq_table[PAWN][make_square(f, 7)], 0);

@@ -10,11 +10,6 @@
 
 namespace {
 
-class PassedTerms : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() { ensure_engine_ready(); }
-};
-
 // The terms after the piece walk has finished the attack sets.
 PackedScore passed_of(const std::string& fen) {
     set_position(fen);
@@ -53,7 +48,7 @@ const PassedCase PASSED_CASES[] = {
     {"4R3/4P3/8/8/8/8/8/K6k w - - 0 1", {25 + 20, 50 + 40}, "rook in front, no rook ending"},
 };
 
-TEST_F(PassedTerms, WorkedPositions) {
+TEST(PassedTerms, WorkedPositions) {
     for (const PassedCase& c : PASSED_CASES) {
         EXPECT_EQ(halves(passed_of(c.fen)), c.score) << c.what << ": " << c.fen;
         EXPECT_EQ(halves(passed_of(mirror_fen(c.fen))), halves(-pack_score(c.score.opening, c.score.endgame)))
@@ -68,7 +63,7 @@ const std::vector<std::string> STARTS = {
     "r1bq1rk1/pp2ppbp/2np1np1/8/3NP3/2N1BP2/PPPQ2PP/R3KB1R w KQ - 0 1",
 };
 
-TEST_F(PassedTerms, ColourMirror) {
+TEST(PassedTerms, ColourMirror) {
     for (const std::string& fen : random_positions(STARTS, 4, 100, 9)) {
         const PackedScore a = passed_of(fen);
         ASSERT_EQ(halves(passed_of(mirror_fen(fen))), halves(-a)) << fen;

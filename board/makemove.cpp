@@ -321,6 +321,25 @@ void unmake_null_move() {
     board.side_to_move ^= 1;
 }
 
+void play_move_uncounted(Move m) {
+    if (board.side_to_move == White) {
+        // make_move counts White moves and polls when the count's bits under
+        // poll_mask are all zero; stepping back first keeps it off such a count.
+        if (nodes_white & poll_mask) nodes_white--;
+        make_move<White>(m);
+    } else {
+        nodes_black--;
+        make_move<Black>(m);
+    }
+}
+
+void undo_last_move(Move m) {
+    if (board.side_to_move == White)
+        unmake_move<Black>(m);
+    else
+        unmake_move<White>(m);
+}
+
 template void make_move<White>(Move);
 template void make_move<Black>(Move);
 template void unmake_move<White>(Move);

@@ -1,7 +1,7 @@
 #include "engine/multipv.h"
 
-#include "engine/limits.h"
-#include "uci/report.h"
+#include "engine/root_state.h"
+#include "engine/settings.h"
 
 int line_count = 1;
 RootLine current_lines[MAX_MULTIPV];
@@ -45,10 +45,4 @@ int collect_lines(RootLine* shown) {
     for (int i = 0; i < previous_count && count < line_count; ++i)
         if (!shown_already(shown, count, previous_lines[i].move)) shown[count++] = previous_lines[i];
     return count;
-}
-
-void report_lines(int64_t elapsed) {
-    RootLine shown[MAX_MULTIPV];
-    const int count = collect_lines(shown);
-    for (int i = 0; i < count; ++i) report_multipv_line(i + 1, shown[i].move, shown[i].depth, shown[i].score, elapsed);
 }

@@ -3,8 +3,6 @@
 // far and those of the last whole iteration make the lines shown.
 #pragma once
 
-#include <cstdint>
-
 #include "board/types.h"
 
 struct RootLine {
@@ -31,5 +29,3 @@ void finish_iteration_lines(Move* root_moves);
 // now, the further lines of this iteration, then the last iteration's lines
 // whose moves are not among them yet. Returns their number.
 int collect_lines(RootLine* shown);
-// Prints those lines, numbered from 1.
-void report_lines(int64_t elapsed);

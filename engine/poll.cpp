@@ -2,14 +2,16 @@
 
 #include <csetjmp>
 
+#include "board/interrupt.h"
 #include "board/position.h"
-#include "platform/clock.h"
-#include "uci/commands.h"
-#include "engine/root.h"
-#include "uci/input.h"
-#include "uci/report.h"
-#include "engine/threads.h"
+#include "engine/hooks.h"
+#include "engine/limits.h"
+#include "engine/root_state.h"
+#include "engine/settings.h"
 #include "engine/strength.h"
+#include "engine/threads.h"
+#include "platform/clock.h"
+#include "search/search.h"
 
 void abort_search() {
     if (searching) std::longjmp(abort_point, 1);
@@ -19,7 +21,7 @@ void abort_search() {
 // the schedule of its period: then the first one is postponed. Returns true
 // when it was postponed.
 static bool postpone_or_stop() {
-    if (time_ratio > 1.05f && !extension_used) {
+    if (limits.time.time_ratio > 1.05f && !extension_used) {
         extension_used = true;
         return true;
     }
@@ -30,15 +32,15 @@ static bool postpone_or_stop() {
 // The stop points that are weighed only between iterations of 8 plies or
 // more: a whole iteration more would rarely fit in the time left.
 static void soft_stops(int64_t limit_time) {
-    if (!score_dropped && limit_time >= soft_limit && postpone_or_stop()) return;
-    if (easy_move && limit_time >= early_limit && postpone_or_stop()) return;
-    if (!fail_high_seen && limit_time >= late_limit && !score_dropped) postpone_or_stop();
+    const TimeBudget& t = limits.time;
+    if (!score_dropped && limit_time >= t.soft_limit && postpone_or_stop()) return;
+    if (easy_move && limit_time >= t.early_limit && postpone_or_stop()) return;
+    if (!fail_high_seen && limit_time >= t.late_limit && !score_dropped) postpone_or_stop();
 }
 
 // A node count or a proven mate that the go line asked for; d as for poll.
 static bool goal_reached(int d) {
-    return nodes_white + nodes_black + nodes_null + helper_node_total() >= node_limit ||
-           (d > 0 && best_score >= mate_goal);
+    return search_nodes() >= limits.node_limit || (d > 0 && best_score >= limits.mate_goal);
 }
 
 void poll(int d) {
@@ -55,15 +57,25 @@ void poll(int d) {
     int64_t report_time_now = now - search_start;
     // While pondering the opponent's clock runs, not ours.
     if (pondering) limit_time = -1000000;
-    if (d == max_depth || strength_budget_spent(d)) {
+    if (d == limits.max_depth || strength_budget_spent(d)) {
         await_release();
         abort_search();
     }
-    if (report_time_now - last_report_time > 1000000) report_time(report_time_now);
-    if (limit_time > hard_limit) abort_search();
+    if (report_time_now - last_report_time > 1000000) protocol().show_progress(report_time_now);
+    if (limit_time > limits.time.hard_limit) abort_search();
     if (d < 0 || d >= 8) soft_stops(limit_time);
-    if (detached_search) return;
-    while (input_pending()) read_and_dispatch();
+    protocol().serve_input(false);
+}
+
+// Analysis with neither a clock, a move time, a depth, a node count nor a
+// mate to find: "go infinite" and a bare "go".
+static bool analysing() {
+    return search_unlimited && limits.time.hard_limit == TIME_UNSET && limits.max_depth == 255 &&
+           limits.node_limit == NODES_UNSET && limits.mate_goal > MATE;
+}
+
+void await_release() {
+    while (pondering || analysing()) protocol().serve_input(true);
 }
 
 void ponder_hit() {

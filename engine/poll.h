@@ -1,9 +1,16 @@
-// The input poll run inside the search, and the "ponderhit" rule.
+// The stop rules of a search, the input poll run inside it, and "ponderhit".
 #pragma once
 
-// poll() and abort_search() are declared with the search-control state in
-// uci/control.h.
-#include "engine/limits.h"
+// Checks the limits and serves waiting input; d = plies of the iteration just
+// finished, 0 from make-move.
+void poll(int d);
+// Leaves a running search at once (never returns then); idle: does nothing.
+void abort_search();
+
+// "go infinite" and "go ponder" may not answer before "stop" (or, when
+// pondering, "ponderhit"): a search that has run out of depth first serves
+// input until then.
+void await_release();
 
 // "ponderhit": leaves ponder mode and, by the Move on Ponderhit option,
 // ends the search now, keeps it going, or restarts its clock.

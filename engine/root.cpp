@@ -1,71 +1,32 @@
 #include "engine/root.h"
 
-#include <algorithm>
-#include <csetjmp>
-#include <cstdio>
-#include <cstring>
-
-#include "board/fen.h"
-#include "board/interrupt.h"
 #include "board/makemove.h"
-#include "eval/attack_maps.h"
+#include "engine/hooks.h"
+#include "engine/limits.h"
+#include "engine/multipv.h"
+#include "engine/poll.h"
+#include "engine/root_state.h"
+#include "engine/settings.h"
+#include "engine/strength.h"
+#include "engine/threads.h"
 #include "eval/evaluate.h"
 #include "movegen/legality.h"
 #include "movegen/movegen.h"
 #include "platform/clock.h"
-#include "platform/cpu.h"
 #include "search/search.h"
 #include "search/tt.h"
-#include "uci/commands.h"
-#include "engine/limits.h"
-#include "uci/go.h"
-#include "uci/move_text.h"
-#include "engine/multipv.h"
-#include "uci/position_cmd.h"
-#include "uci/report.h"
-#include "engine/threads.h"
-#include "engine/strength.h"
 
-bool searching = false;
-int64_t search_start, limit_start, cpu_mark;
-Move ponder_move;
-int previous_search_depth = 1000;
-bool instant_allowed = false;
-bool detached_search = false;
-constinit PER_THREAD std::jmp_buf abort_point{};
-constinit PER_THREAD Move best_move{};
-constinit PER_THREAD int best_score{}, best_depth{};
-constinit PER_THREAD int previous_score = -30000;
-constinit PER_THREAD bool easy_move{}, score_dropped{}, fail_high_seen{};
-
-// Legal root moves in search order; the upper half of each word is its
-// ordering key.
-static constinit PER_THREAD Move root_moves[MAX_MOVES]{};
-
-// 0 on the main thread; helpers count from 1. Helpers print nothing, never
-// poll and never take the instant answer.
-static constinit PER_THREAD int helper_index = 0;
-// A helper's slot for what it shows the main thread.
-static constinit PER_THREAD HelperReport* own_report = nullptr;
+static int64_t since_start() { return now_us() - search_start; }
 
 // Values used only to order captures at the root, by piece kind.
 constexpr int ROOT_PIECE_VALUE[8] = {0, 1, 3, 0, 3, 3, 5, 9};
 
 constexpr int ROOT_INFINITY = 30000;
-constexpr int SEARCH_DEPTH_LIMIT = 250;  // half plies
-
-void undo_last_move(Move m) {
-    if (board.side_to_move == White)
-        unmake_move<Black>(m);
-    else
-        unmake_move<White>(m);
-}
-
-static int64_t since_start() { return now_us() - search_start; }
 
 // The new-best line is printed only where a user can follow it: in
 // analysis, or once the iterations are deep enough for the time at hand.
 static bool reports_new_best(int depth) {
+    const int64_t soft_limit = limits.time.soft_limit;
     return search_unlimited || (depth >= 11 && depth <= 70 && soft_limit > 500000) ||
            (depth >= 19 && depth <= 70 && soft_limit > 50000) || (depth > 70 && soft_limit > 30000000);
 }
@@ -94,7 +55,7 @@ static void new_best_move(Move m, int score, int depth, int alpha0, int beta) {
     best_score = score;
     best_depth = depth;
     if (helper_index == 0 && line_count == 1 && reports_new_best(depth))
-        report_line(since_start(), alpha0, score < beta ? score : beta, beta);
+        protocol().show_iteration(since_start(), alpha0, score < beta ? score : beta, beta);
     score_dropped = score < previous_score - 25;
     if (score_dropped) easy_move = false;
 }
@@ -106,11 +67,8 @@ template <Color C, bool First> static int root_search(Move* moves, int alpha, in
     if (beta > ROOT_INFINITY) beta = ROOT_INFINITY;
     if (alpha < -ROOT_INFINITY) alpha = -ROOT_INFINITY;
     const int alpha0 = alpha;
-    if (First && helper_index == 0 && depth >= 9 && depth <= 70 && soft_limit > 500000) {
-        char text[32];
-        std::snprintf(text, sizeof text, "info depth %d", depth / 2);
-        emit_line(text);
-    }
+    if (First && helper_index == 0 && depth >= 9 && depth <= 70 && limits.time.soft_limit > 500000)
+        protocol().show_depth(depth / 2);
     int count = 0;
     for (; moves[count]; ++count) moves[count] &= MOVE_IDENTITY;
 
@@ -122,11 +80,8 @@ template <Color C, bool First> static int root_search(Move* moves, int alpha, in
         // A checking move loses one half ply less.
         const int gives_check = checkers_of<Them<C>>(pos) != 0;
         const int new_depth = depth + gives_check - 2;
-        if (First && helper_index == 0 && depth > 18 && since_start() > 4000000) {
-            char text[64], move_text[8];
-            std::snprintf(text, sizeof text, "info currmove %s currmovenumber %d", move_to_text(m, move_text), i + 1);
-            emit_line(text);
-        }
+        if (First && helper_index == 0 && depth > 18 && since_start() > 4000000)
+            protocol().show_current_move(m, i + 1);
         int score;
         if (depth <= 2 || best == NOTHING_SEARCHED) {
             score = -pv_node<Them<C>>(-beta, -alpha, new_depth, gives_check);
@@ -198,7 +153,7 @@ static HashAdvice probe_root() {
 template <Color C> static bool instant_answer(const HashAdvice& a, bool checked) {
     if (a.exact_depth < previous_search_depth - 6 || !instant_allowed || a.exact_move != a.hash_move ||
         a.exact_move == 0 || previous_search_depth < 18 || !move_possible<C>(a.exact_move) ||
-        a.exact_score < -24999 || a.exact_score > 24999 || search_unlimited || pondering || search_move_count > 0)
+        a.exact_score < -24999 || a.exact_score > 24999 || search_unlimited || pondering || limits.search_move_count > 0)
         return false;
     best_depth = a.exact_depth;
     best_score = a.exact_score;
@@ -248,10 +203,10 @@ template <Color C> static int build_root_moves(const Move* generated, Move hash_
 // With "searchmoves" only the listed root moves are searched, in the order
 // they have; a list naming no legal move restricts nothing.
 static int restrict_root_moves(int count) {
-    if (search_move_count == 0) return count;
+    if (limits.search_move_count == 0) return count;
     int kept = 0;
     for (int i = 0; i < count; ++i)
-        if (move_listed(search_moves, search_move_count, root_moves[i] & MOVE_IDENTITY))
+        if (move_listed(limits.search_moves, limits.search_move_count, root_moves[i] & MOVE_IDENTITY))
             root_moves[kept++] = root_moves[i];
     if (kept == 0) return count;
     root_moves[kept] = 0;
@@ -312,7 +267,7 @@ template <Color C> static void search_further_lines(int depth) {
         lines_done = i + 1;
     }
     finish_iteration_lines(root_moves);
-    if (reports_new_best(depth)) report_lines(since_start());
+    if (reports_new_best(depth)) protocol().show_lines(since_start());
 }
 
 template <Color C> static void iterate() {
@@ -359,194 +314,9 @@ template <Color C> static void iterate() {
     }
 }
 
-// Analysis with neither a clock, a move time, a depth, a node count nor a
-// mate to find: "go infinite" and a bare "go".
-static bool analysing() {
-    return search_unlimited && hard_limit == TIME_UNSET && max_depth == 255 && node_limit == NODES_UNSET &&
-           mate_goal > MATE;
-}
-
-void await_release() {
-    while (pondering || analysing()) read_and_dispatch();
-}
-
-bool position_unsearchable() {
-    if (position_broken) return true;
-    compute_attack_maps();
-    return board.side_to_move == White ? in_check<Black>(pos) : in_check<White>(pos);
-}
-
-// Only positions that the game has already repeated count as repetition
-// draws in analysis, and the root carries no previous move. The list holds
-// the keys of records first to k.
-static void keep_game_repetitions(int first, int k) {
-    for (int i = first; i < k; ++i) {
-        bool repeated = false;
-        for (int j = i + 2; j < k && !repeated; j += 2) repeated = ply_stack[j].hash_key == ply_stack[i].hash_key;
-        if (!repeated) rep_keys[i - first] = 0;
-    }
-    for (int i = 1; i <= k; ++i) ply_stack[i].move = 0;
-}
-
-// The search works from record 1, with clean records above it. The
-// repetition test never looks further back than the fifty-move count, so
-// only the keys it can reach are loaded.
-static void set_up_root() {
-    const int k = int(pos - ply_stack);
-    const int first = k - std::min(int(pos->fifty_count), k);
-    load_repetition_keys(ply_stack + first, pos);
-    if (search_unlimited && k > 0) keep_game_repetitions(first, k);
-    if (pos != ply_stack + 1) ply_stack[1] = *pos;
-    std::memset(&ply_stack[0], 0, sizeof ply_stack[0]);
-    std::memset(&ply_stack[2], 0, 254 * sizeof ply_stack[0]);
-    pos = ply_stack + 1;
-}
-
-static void take_back_to_root() {
-    while (pos != ply_stack + 1) {
-        if (pos->move != 0)
-            undo_last_move(pos->move);
-        else
-            unmake_null_move();
-    }
-}
-
-// The root as the main thread has set it up, for the helpers to copy: the
-// board, the cleared records around the root and the repetition list.
-constexpr int ROOT_RECORDS = 256;
-struct RootCopy {
-    Board board;
-    PositionInfo records[ROOT_RECORDS];
-    uint64_t rep_keys[REP_KEYS_SIZE];
-    int rep_count;
-    bool new_game;  // helpers clear their own tables as the new game did
-};
-static RootCopy root_copy;
-// Tables the helpers are still to clear, as the main thread has cleared its
-// own (a search that does not run tells them nothing).
-static bool new_game_for_helpers = false;
-
-void forget_helper_searches() { new_game_for_helpers = true; }
-
-static void publish_root() {
-    root_copy.board = board;
-    std::memcpy(root_copy.records, ply_stack, sizeof root_copy.records);
-    std::memcpy(root_copy.rep_keys, rep_keys, sizeof root_copy.rep_keys);
-    root_copy.rep_count = rep_count;
-    root_copy.new_game = new_game_for_helpers;
-    new_game_for_helpers = false;
-}
-
-static void copy_root() {
-    board = root_copy.board;
-    std::memcpy(ply_stack, root_copy.records, sizeof root_copy.records);
-    std::memcpy(rep_keys, root_copy.rep_keys, sizeof root_copy.rep_keys);
-    rep_count = root_copy.rep_count;
-    pos = ply_stack + 1;
-    if (root_copy.new_game) {
-        reset_history();
-        clear_eval_cache();
-        clear_move_gain();
-    }
-}
-
-static void leave_search() { std::longjmp(abort_point, 1); }
-// The main thread ends its search by its own poll; it may still make moves
-// (the reported line) while the flag waits for the helpers.
-static void stay() {}
-static void main_poll() { poll(0); }
-
-static void publish_nodes() {
-    own_report->nodes.store(nodes_white + nodes_black + nodes_null, std::memory_order_relaxed);
-}
-
-static void iterate_side_to_move() {
+void search_root() {
     if (board.side_to_move == White)
         iterate<White>();
     else
         iterate<Black>();
-}
-
-// The root results and counters every thread starts a search with.
-static void clear_root_results() {
-    nodes_null = nodes_black = nodes_white = 0;
-    best_score = best_depth = 0;
-    best_move = 0;
-    root_moves[0] = 0;
-    previous_score = -30000;
-    easy_move = false;
-}
-
-// A helper that finished a deeper iteration with a better score than the
-// main thread's has the better move (never past the depth asked for). With
-// one thread nothing changes.
-static void play_deepest_result() {
-    const int depth_cap = max_depth >= SEARCH_DEPTH_LIMIT / 2 ? SEARCH_DEPTH_LIMIT : 2 * max_depth;
-    const RootResult r = deepest_helper_result({best_move, best_score, best_depth}, depth_cap);
-    best_move = r.move;
-    best_score = r.score;
-    best_depth = r.depth;
-}
-
-void helper_search(int index, HelperReport& report) {
-    helper_index = index;
-    own_report = &report;
-    poll_hook = publish_nodes;
-    leave_hook = leave_search;
-    copy_root();
-    clear_root_results();
-    if (setjmp(abort_point) == 0) iterate_side_to_move();
-    publish_nodes();
-}
-
-void start_search() {
-    poll_hook = main_poll;
-    leave_hook = stay;
-    new_game_pending = false;
-    start_strength_limit();
-    search_start = limit_start = now_us();
-    cpu_mark = int64_t(process_cpu_time_us());
-    ponder_move = 0;
-    clear_root_results();
-    start_lines(1);
-    const bool skip = position_unsearchable();
-    set_up_root();
-    tt_age_advance();
-    if (!skip) {
-        searching = true;
-        if (search_thread_count() > 1) publish_root();
-        start_helper_searches();
-        if (setjmp(abort_point) == 0) {
-            iterate_side_to_move();
-            await_release();
-        }
-        stop_helper_searches();
-        searching = false;
-        previous_search_depth = best_depth;
-        take_back_to_root();
-        if (line_count == 1 && !strength_limited) play_deepest_result();
-        // Abandoned before the first root move was scored: the first move
-        // in order is still a legal answer.
-        if (best_move == 0) best_move = root_moves[0] & MOVE_IDENTITY;
-    }
-    if (line_count > 1)
-        report_lines(since_start());
-    else
-        report_line(since_start(), -32767, best_score, 32767);
-    // The lines show the search as it is; a limited engine may then play another of them.
-    if (strength_limited) choose_weakened_move();
-    report_bestmove();
-    // Only now: a helper the system has not scheduled for a while must not
-    // hold up the answer.
-    await_parked_helpers();
-}
-
-int search_fixed_depth(int plies) {
-    char line[32];
-    std::snprintf(line, sizeof line, "go depth %d", plies);
-    parse_go(line);
-    detached_search = true;
-    start_search();
-    detached_search = false;
-    return best_score;
 }

@@ -6,6 +6,8 @@
 #include "board/position.h"
 #include "platform/clock.h"
 #include "engine/limits.h"
+#include "engine/root_state.h"
+#include "engine/settings.h"
 #include "engine/multipv.h"
 #include "engine/threads.h"
 
@@ -50,7 +52,7 @@ uint64_t next_random() {
 }
 
 // Every thread's: the budget stands for a strength, not for one thread's work.
-uint64_t nodes_so_far() { return nodes_white + nodes_black + nodes_null + helper_node_total(); }
+uint64_t nodes_so_far() { return search_nodes(); }
 
 }  // namespace
 

@@ -9,7 +9,6 @@
 #include "board/interrupt.h"
 #include "board/position.h"
 #include "eval/pawns.h"
-#include "engine/root.h"
 
 namespace {
 
@@ -29,6 +28,7 @@ Helper* helpers[MAX_SEARCH_THREADS];  // one slot spare: the main thread has non
 int helper_count = 0;
 uint64_t search_round = 0;  // under pool_lock: one more for every search started
 int running = 0;            // under pool_lock: helpers not yet parked again
+HelperWork search_work = nullptr;  // under pool_lock: what the round asks of the helpers
 
 void helper_loop(Helper* self, int index, uint64_t seen) {
     init_pawn_hash();
@@ -38,8 +38,9 @@ void helper_loop(Helper* self, int index, uint64_t seen) {
         wake.wait(lock, [&] { return self->closing || search_round != seen; });
         if (self->closing) break;
         seen = search_round;
+        const HelperWork work = search_work;
         lock.unlock();
-        helper_search(index, self->report);
+        work(index, self->report);
         lock.lock();
         if (--running == 0) parked.notify_all();
     }
@@ -89,7 +90,7 @@ void set_search_threads(int threads) {
 
 int search_thread_count() { return helper_count + 1; }
 
-void start_helper_searches() {
+void start_helper_searches(HelperWork work) {
     if (helper_count == 0) return;
     {
         std::lock_guard<std::mutex> guard(pool_lock);
@@ -98,6 +99,7 @@ void start_helper_searches() {
             helpers[i]->report.iteration.store(0, std::memory_order_relaxed);
         }
         stop_search_threads.store(false, std::memory_order_relaxed);
+        search_work = work;
         ++search_round;
         running = helper_count;
     }
@@ -120,6 +122,8 @@ uint64_t helper_node_total() {
     for (int i = 0; i < helper_count; ++i) total += helpers[i]->report.nodes.load(std::memory_order_relaxed);
     return total;
 }
+
+uint64_t search_nodes() { return nodes_white + nodes_black + nodes_null + helper_node_total(); }
 
 RootResult deepest_helper_result(RootResult held, int max_depth) {
     for (int i = 0; i < helper_count; ++i) {

@@ -34,8 +34,11 @@ inline RootResult unpack_iteration(uint64_t word) {
 void set_search_threads(int threads);
 int search_thread_count();
 
-// Wakes every helper on the root the driver has published.
-void start_helper_searches();
+// What a helper does with a search: index counts helpers from 1.
+using HelperWork = void (*)(int index, HelperReport& report);
+
+// Wakes every helper to do its work on the root the main thread has published.
+void start_helper_searches(HelperWork work);
 // Raises the stop flag; the helpers leave their searches within a few
 // moves each.
 void stop_helper_searches();
@@ -44,6 +47,8 @@ void stop_helper_searches();
 void await_parked_helpers();
 // The nodes the helpers have counted in this search (exact once they are stopped).
 uint64_t helper_node_total();
+// The nodes of every thread: the main thread's own count and the helpers'.
+uint64_t search_nodes();
 // The result to play: a helper's finished iteration replaces the one held
 // when it went deeper (up to max_depth half plies) and scored higher.
 RootResult deepest_helper_result(RootResult held, int max_depth);

@@ -13,11 +13,13 @@
 #include <string>
 
 #include "board/castling.h"
+#include "engine/game.h"
+#include "engine/limits.h"
+#include "engine/startup.h"
 #include "search/tt.h"
 #include "uci/commands.h"
-#include "engine/limits.h"
 #include "uci/input.h"
-#include "engine/startup.h"
+#include "uci/report.h"
 
 // "quit" and the end of a search that waits for input leave through exit();
 // the link wraps exit so that such an input returns to the fuzzer instead.
@@ -41,6 +43,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     int null_fd = open("/dev/null", O_WRONLY);
     dup2(null_fd, 1);
     init_engine();
+    install_reports();
     set_hash_size(4);
     new_game();
     return 0;

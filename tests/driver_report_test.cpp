@@ -7,9 +7,10 @@
 
 #include "tests/driver_support.h"
 #include "engine/limits.h"
-#include "engine/root.h"
 #include "search/tt.h"
 #include "uci/report.h"
+#include "engine/root_state.h"
+#include "engine/go.h"
 
 TEST(ScoreText, MateDistancesAndCentipawns) {
     const struct {

@@ -9,8 +9,11 @@
 #include "search/tt.h"
 #include "tests/driver_support.h"
 #include "engine/limits.h"
-#include "engine/root.h"
 #include "uci/go.h"
+#include "engine/root_state.h"
+#include "engine/hooks.h"
+#include "engine/go.h"
+#include "board/makemove.h"
 
 static std::string text_of(Move m) {
     char text[8];

@@ -9,9 +9,9 @@
 #include "eval/attack_maps.h"
 #include "movegen/movegen.h"
 #include "tests/board_support.h"
-#include "uci/commands.h"
 #include "uci/move_text.h"
 #include "uci/position_cmd.h"
+#include "engine/game.h"
 
 // A fresh game with the given "position" arguments ("startpos moves e2e4").
 inline void set_game(const std::string& position_args) {

@@ -11,7 +11,7 @@
 #include "eval/evaluate.h"
 #include "search/tt.h"
 #include "tests/board_support.h"
-#include "uci/commands.h"
+#include "engine/game.h"
 
 // A position given for White to move, as colour C sees it.
 template <Color C> std::string fen_for(const char* white_fen) {

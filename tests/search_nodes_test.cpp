@@ -8,7 +8,7 @@
 
 #include "search/node.h"
 #include "tests/search_nodes_support.h"
-#include "engine/limits.h"
+#include "search/search.h"
 
 namespace {
 

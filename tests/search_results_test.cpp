@@ -9,7 +9,8 @@
 #include "tests/search_nodes_support.h"
 #include "tests/driver_support.h"
 #include "engine/limits.h"
-#include "engine/root.h"
+#include "engine/root_state.h"
+#include "engine/go.h"
 
 namespace {
 

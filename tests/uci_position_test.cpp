@@ -9,9 +9,10 @@
 #include "board/position.h"
 #include "board_support.h"
 #include "long_game_support.h"
-#include "uci/commands.h"
 #include "uci/move_text.h"
 #include "uci/position_cmd.h"
+#include "engine/game.h"
+#include "board/makemove.h"
 
 namespace {
 

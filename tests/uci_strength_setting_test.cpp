@@ -2,8 +2,8 @@
 // nodes or a larger error, and the top of the scale is the full engine.
 #include <gtest/gtest.h>
 
-#include "engine/limits.h"
 #include "engine/strength.h"
+#include "engine/settings.h"
 
 TEST(StrengthSetting, StrongerRatingsGetMoreNodesAndSmallerErrors) {
     StrengthSetting previous = strength_setting(MIN_ELO);

@@ -5,11 +5,11 @@
 #include <string>
 
 #include "board/position.h"
+#include "engine/game.h"
+#include "engine/go.h"
+#include "engine/root_state.h"
 #include "platform/clock.h"
 #include "search/tt.h"
-#include "uci/commands.h"
-#include "engine/limits.h"
-#include "engine/root.h"
 #include "uci/move_text.h"
 #include "uci/position_cmd.h"
 #include "uci/report.h"

@@ -10,28 +10,21 @@
 #include <vector>
 
 #include "board/castling.h"
-#include "board/fen.h"
-#include "eval/evaluate.h"
+#include "engine/game.h"
+#include "engine/limits.h"
+#include "engine/poll.h"
+#include "engine/settings.h"
+#include "engine/threads.h"
 #include "platform/cpu.h"
 #include "platform/name.h"
+#include "platform/output.h"
 #include "search/tt.h"
-#include "engine/limits.h"
-#include "engine/root.h"
+#include "uci/examine.h"
 #include "uci/go.h"
 #include "uci/input.h"
-#include "uci/examine.h"
-#include "platform/output.h"
-#include "engine/poll.h"
 #include "uci/position_cmd.h"
-#include "engine/threads.h"
+#include "uci/report.h"
 
-bool option_ponder = false;
-int ponderhit_mode = 0;
-uint32_t cpu_count = 0;
-bool new_game_pending = false;
-int multipv_option = 1;
-bool limit_strength = false;
-int strength_elo = MAX_ELO;
 
 void print_banner() {
     // __DATE__ already pads a one-digit day with a blank.
@@ -65,44 +58,6 @@ void reply_uci() {
                   "uciok\n",
                   search_thread_count(), MAX_SEARCH_THREADS, MAX_MULTIPV, MAX_ELO, MIN_ELO, MAX_ELO);
     write_text(options);
-}
-
-// White and Black men of the initial position, files a to h.
-static const uint8_t WHITE_BACK_RANK[8] = {6, 2, 5, 7, 3, 4, 2, 6};
-static const uint8_t BLACK_BACK_RANK[8] = {14, 10, 12, 15, 11, 13, 10, 14};
-
-void new_game() {
-    std::memset(board.squares, 0, sizeof board.squares);
-    for (int file = 0; file < 8; file++) {
-        board.squares[make_square(file, 0)] = WHITE_BACK_RANK[file];
-        board.squares[make_square(file, 1)] = PAWN;
-        board.squares[make_square(file, 6)] = PAWN + BLACK_OFFSET;
-        board.squares[make_square(file, 7)] = BLACK_BACK_RANK[file];
-    }
-    std::memset(ply_stack, 0, 256 * sizeof(PositionInfo));
-    pos = ply_stack;
-    reset_castling_files();
-    pos->castling = CASTLE_WHITE_SHORT | CASTLE_WHITE_LONG | CASTLE_BLACK_SHORT | CASTLE_BLACK_LONG;
-    pos->fifty_count = 0;
-    pos->ep_square = 0;
-    board.side_to_move = White;
-    fullmove_number = 1;
-
-    new_game_pending = true;
-    rep_count = 0;
-
-    setup_position();
-    forget_searches();
-}
-
-void forget_searches() {
-    previous_search_depth = 1000;
-    instant_allowed = false;
-    tt_clear();
-    clear_eval_cache();
-    reset_history();
-    clear_move_gain();
-    forget_helper_searches();
 }
 
 // A Hash size the machine cannot give is said in an info line, so the user

@@ -12,14 +12,6 @@ void read_and_dispatch();
 // dropped. The line may be changed in place.
 void dispatch_command(char* line);
 
-// The initial position and empty caches; the next go starts a new
-// time-control period.
-void new_game();
-// What a new game clears besides the position: the tables, caches and
-// history that searches leave behind ("Clear Hash"). The next search is the
-// one a fresh process would make.
-void forget_searches();
-
 // The three lines printed before anything else.
 void print_banner();
 

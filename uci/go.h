@@ -1,56 +1,11 @@
-// "go": its parameters and the time budget they give.
+// "go": reading its words into the engine's parameters, and the command.
 #pragma once
 
-#include <cstdint>
-
-#include "board/types.h"
-#include "engine/limits.h"
-
-// What one go line says, times in microseconds.
-struct GoParams {
-    int depth;                 // plies; 255 when not given
-    int64_t movetime_limit;    // hard limit from "movetime", or TIME_UNSET
-    int64_t clock[2];          // by Color; TIME_UNSET when not given
-    int64_t clock_increment[2];
-    int32_t movestogo;         // 0 = sudden death
-    bool ponder;               // the word "ponder" was given
-    uint64_t nodes;            // NODES_UNSET when not given
-    int mate;                  // moves; 0 when not given
-    int perft_depth;           // NO_PERFT unless the line asks for a perft count
-    Move search_moves[MAX_MOVES];  // distinct moves named after "searchmoves"
-    int search_move_count;
-};
-constexpr int NO_PERFT = -1;
-
-// The start of the current time-control period, kept from one go to the next.
-struct TimePeriod {
-    int64_t period_start_white;
-    int64_t period_start_black;
-    uint8_t period_moves;
-    int32_t last_movestogo;
-};
-extern TimePeriod time_period;
-
-struct TimeBudget {
-    int64_t hard_limit, soft_limit, early_limit, late_limit;
-    float time_ratio;
-    int64_t increment;
-    bool search_unlimited;
-};
+#include "engine/clock.h"
 
 GoParams read_go_params(const char* line);
 
-// Whether m is one of the count moves of the list.
-bool move_listed(const Move* moves, int count, Move m);
-
-// How much the ponder options lower the sudden-death divisors.
-int ponder_share(bool ponder_on, int mode);
-
-// The limits for the side to move. new_period forces a new time-control
-// period (the first go of a game); period is read and renewed.
-TimeBudget allocate_time(const GoParams& go, Color side, int share, bool new_period, TimePeriod& period);
-
-// Sets the search limits of uci/control.h from one go line.
+// Sets the engine's search limits from one go line.
 void parse_go(const char* line);
 
 // The "go" command: a perft count, or a search with the limits of the line.

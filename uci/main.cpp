@@ -1,11 +1,13 @@
 #include <cstring>
 
+#include "engine/game.h"
+#include "engine/startup.h"
 #include "platform/streams.h"
 #include "search/tt.h"
 #include "uci/bench.h"
 #include "uci/commands.h"
 #include "uci/input.h"
-#include "engine/startup.h"
+#include "uci/report.h"
 
 // Idle time after a search faults in the rest of the table a piece at a
 // time, stopping as soon as input waits, so that a GUI that never sends
@@ -33,6 +35,7 @@ int main(int argc, char** argv) {
     keep_running_on_broken_pipe();
     print_banner();
     init_engine();
+    install_reports();
     new_game();
     for (;;) {
         fault_in_while_idle();

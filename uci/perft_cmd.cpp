@@ -5,11 +5,11 @@
 #include <cstdio>
 
 #include "board/position.h"
+#include "engine/go.h"
 #include "movegen/perft.h"
-#include "engine/root.h"
+#include "platform/output.h"
 #include "uci/examine.h"
 #include "uci/move_text.h"
-#include "uci/report.h"
 
 // Deeper counts would never finish, and the line must fit the ply stack
 // above the longest game the position command keeps.
@@ -18,7 +18,7 @@ constexpr int MAX_PERFT_DEPTH = 64;
 static void print_root_count(Move m, uint64_t count) {
     char text[8], line[40];
     std::snprintf(line, sizeof line, "%s: %" PRIu64, move_to_text(m, text), count);
-    emit_line(line);
+    write_line(line);
 }
 
 void print_perft(int depth) {
@@ -36,5 +36,5 @@ void print_perft(int depth) {
     }
     char line[40];
     std::snprintf(line, sizeof line, "Nodes searched: %" PRIu64, total);
-    emit_line(line);
+    write_line(line);
 }

@@ -6,11 +6,11 @@
 #include "board/fen.h"
 #include "board/makemove.h"
 #include "eval/attack_maps.h"
+#include "engine/game.h"
 #include "eval/evaluate.h"
 #include "movegen/movegen.h"
-#include "engine/limits.h"
-#include "uci/move_text.h"
 #include "platform/output.h"
+#include "uci/move_text.h"
 
 // A game that comes within this many records of the end of the ply stack is
 // rebased, so that the deepest search line still fits above it.
@@ -42,18 +42,6 @@ static bool first_word_is(const char* text, const char* word) {
 static const char* skip(const char* text, int n) {
     while (n-- > 0 && *text) text++;
     return text;
-}
-
-void play_move_uncounted(Move m) {
-    if (board.side_to_move == White) {
-        // make_move counts White moves and polls when the count's bits under
-        // poll_mask are all zero; stepping back first keeps it off such a count.
-        if (nodes_white & poll_mask) nodes_white--;
-        make_move<White>(m);
-    } else {
-        nodes_black--;
-        make_move<Black>(m);
-    }
 }
 
 // The pseudo-legal moves of the side to move, ended by a zero word.

@@ -8,5 +8,3 @@ void parse_position(const char* text);
 // Plays the moves in turn; at the first that is malformed or illegal in the
 // position reached it says so in an "info string" and plays no further.
 void parse_move_list(const char* text);
-// Makes m for the side to move without counting a node or polling input.
-void play_move_uncounted(Move m);

@@ -7,13 +7,23 @@
 
 constexpr int MATE_THRESHOLD = 28976;
 
+// Processors of the machine, read at "uci", for the processor load.
+extern uint32_t cpu_count;
+// " cpuload N" is shown once per search, on the first full line after 0.2 s.
+extern bool report_cpuload;
+// Processor time at the start of the search, then at the last periodic line.
+extern int64_t cpu_mark;
+
+// A search starts: the processor time it will be measured against.
+void start_reports();
+
 // The full information line, with the principal variation read back from
 // the PV table; elapsed in microseconds since search_start. Sets
 // ponder_move to the second move of the line, or clears it.
 void report_line(int64_t elapsed, int alpha, int score, int beta);
-// The same for line number multipv of a MultiPV search, from its first move
-// (an exact score, no bound); only line 1 sets ponder_move.
-void report_multipv_line(int multipv, Move first, int depth, int score, int64_t elapsed);
+// The lines of a MultiPV search, numbered from 1, each with an exact score;
+// only line 1 sets ponder_move.
+void report_lines(int64_t elapsed);
 // The periodic time, node and processor-load line.
 void report_time(int64_t elapsed);
 void report_bestmove();
@@ -21,6 +31,5 @@ void report_bestmove();
 const char* score_text(int score);
 const char* bound_text(int score, int alpha, int beta);
 
-// Prints one line (a line feed is added) and flushes, unless the search is
-// detached from the protocol.
-void emit_line(const char* text);
+// The engine's hooks: the reports above, and the input served during a search.
+void install_reports();

@@ -1,0 +1,54 @@
+#include "engine/pv_walk.h"
+
+#include "board/makemove.h"
+#include "engine/limits.h"
+#include "eval/evaluate.h"
+#include "movegen/legality.h"
+#include "search/tt.h"
+
+int selective_depth() {
+    int n = 1;
+    while (n < PLY_STACK_SIZE - 2 && ply_stack[1 + n].hash_key != 0) ++n;
+    return n;
+}
+
+static bool move_possible_now(Move m) {
+    return board.side_to_move == White ? move_possible<White>(m) : move_possible<Black>(m);
+}
+
+static bool key_seen(const uint64_t* keys, int count, uint64_t key) {
+    for (int i = 0; i < count; ++i)
+        if (keys[i] == key) return true;
+    return false;
+}
+
+static Move pv_table_move(uint64_t key) {
+    const PvEntry* entry = pv_bucket(key);
+    for (int i = 0; i < BUCKET_SIZE; ++i) {
+        const PvEntry e = load_entry(entry + i);
+        if (e.key == key) return e.move;
+    }
+    return 0;
+}
+
+void walk_principal_variation(Move first, bool gives_ponder, PrincipalVariation& line) {
+    // A reply found for an earlier best move is no reply to this one.
+    if (gives_ponder) ponder_move = 0;
+    line.length = 0;
+    if (first == 0) return;
+    uint64_t keys[MAX_PV_MOVES + 1];
+    int key_count = 0;
+    keys[key_count++] = pos->hash_key;
+    Move m = first;
+    for (;;) {
+        play_move_uncounted(m);
+        line.moves[line.length++] = m;
+        if (line.length == 2 && gives_ponder) ponder_move = m;
+        evaluate(EVAL_WIDE_LO, EVAL_WIDE_HI, 0);
+        if (key_seen(keys, key_count, pos->hash_key)) break;
+        keys[key_count++] = pos->hash_key;
+        m = pv_table_move(pos->hash_key);
+        if (m == 0 || !move_possible_now(m) || key_count > MAX_PV_MOVES) break;
+    }
+    for (int i = line.length; i > 0; --i) undo_last_move(line.moves[i - 1]);
+}

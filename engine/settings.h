@@ -1,0 +1,14 @@
+// The options that shape a search, as the protocol sets them between searches.
+#pragma once
+
+// "Ponder" and "Move on Ponderhit" (1 Never, 2 Sometimes, 3 Always).
+extern bool option_ponder;
+extern int ponderhit_mode;
+// Lines searched and shown per iteration: the best multipv_option moves.
+constexpr int MAX_MULTIPV = 256;
+extern int multipv_option;
+// The strength limit: play at about strength_elo when limit_strength is set.
+constexpr int MIN_ELO = 1320;
+constexpr int MAX_ELO = 2400;
+extern bool limit_strength;
+extern int strength_elo;

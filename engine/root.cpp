@@ -42,12 +42,6 @@ static void sort_by_key(Move* list, int count) {
     }
 }
 
-// The zero-window test of a later root move against alpha.
-template <Color C> static int zero_window(int value, int depth, int checked) {
-    if (checked) return depth > 7 ? cut_node_check<C>(value, depth) : low_node_check<C>(value, depth);
-    return depth > 7 ? cut_node<C>(value, depth) : low_node<C>(value, depth);
-}
-
 // A new best move of the first line: the driver's result, reported where a
 // user can follow it (with one line only; MultiPV shows whole iterations).
 static void new_best_move(Move m, int score, int depth, int alpha0, int beta) {
@@ -86,7 +80,7 @@ template <Color C, bool First> static int root_search(Move* moves, int alpha, in
         if (depth <= 2 || best == NOTHING_SEARCHED) {
             score = -pv_node<Them<C>>(-beta, -alpha, new_depth, gives_check);
         } else {
-            score = -zero_window<Them<C>>(-alpha, new_depth, gives_check);
+            score = zero_window_reply<C>(alpha, new_depth, gives_check);
             if (score > alpha) {
                 if (First) {
                     fail_high_seen = true;

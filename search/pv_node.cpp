@@ -7,14 +7,6 @@
 
 namespace {
 
-// Zero-window test of a later move at depth n > 1, from colour C's view:
-// does it beat alpha?
-template <Color C> int zero_window_reply(int alpha, int n, bool check) {
-    constexpr Color O = Them<C>;
-    if (check) return n > 7 ? -cut_node_check<O>(-alpha, n) : -low_node_check<O>(-alpha, n);
-    return n > 7 ? -cut_node<O>(-alpha, n) : -low_node<O>(-alpha, n);
-}
-
 // Evasions in the picker's own list, returned in order: the hash move
 // first, then captures by value, the killers and the rest by history.
 // Returns how many were generated.

@@ -23,6 +23,14 @@ template <Color C> int qsearch_check(int value, int qdepth);
 template <Color C> int exclusion_node(int value, int depth, Move move);
 template <Color C> int exclusion_node_check(int value, int depth, Move move);
 
+// Zero-window test of a later move at depth n > 1, from colour C's view:
+// does it beat alpha?
+template <Color C> int zero_window_reply(int alpha, int n, bool check) {
+    constexpr Color O = Them<C>;
+    if (check) return n > 7 ? -cut_node_check<O>(-alpha, n) : -low_node_check<O>(-alpha, n);
+    return n > 7 ? -cut_node<O>(-alpha, n) : -low_node<O>(-alpha, n);
+}
+
 int null_move_depth(int depth, int margin);
 
 // Set for analysis (no clock and no move time): exact table entries then

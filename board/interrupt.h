@@ -1,5 +1,5 @@
-// How make-move hands control to the search driver without board/ knowing
-// the protocol: the driver installs the two hooks on each search thread.
+// How make-move hands control to the engine without board/ knowing what
+// is above it: the engine installs the two hooks on each search thread.
 #pragma once
 
 #include <atomic>

@@ -6,7 +6,7 @@
 #include "board/fen.h"
 #include "engine/limits.h"
 #include "engine/root_copy.h"
-#include "eval/evaluate.h"
+#include "engine/root_state.h"
 #include "search/tt.h"
 
 bool new_game_pending = false;
@@ -43,8 +43,6 @@ void forget_searches() {
     previous_search_depth = 1000;
     instant_allowed = false;
     tt_clear();
-    clear_eval_cache();
-    reset_history();
-    clear_move_gain();
+    forget_thread_searches();
     forget_helper_searches();
 }

@@ -42,7 +42,7 @@ static void sort_by_key(Move* list, int count) {
     }
 }
 
-// A new best move of the first line: the driver's result, reported where a
+// A new best move of the first line: the search's result, reported where a
 // user can follow it (with one line only; MultiPV shows whole iterations).
 static void new_best_move(Move m, int score, int depth, int alpha0, int beta) {
     best_move = m;

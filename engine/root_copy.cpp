@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "board/position.h"
-#include "eval/evaluate.h"
+#include "engine/root_state.h"
 
 // The root as the main thread has set it up, for the helpers to copy: the
 // board, the cleared records around the root and the repetition list.
@@ -37,10 +37,6 @@ void copy_root() {
     std::memcpy(rep_keys, root_copy.rep_keys, sizeof root_copy.rep_keys);
     rep_count = root_copy.rep_count;
     pos = ply_stack + 1;
-    if (root_copy.new_game) {
-        reset_history();
-        clear_eval_cache();
-        clear_move_gain();
-    }
+    if (root_copy.new_game) forget_thread_searches();
 }
 

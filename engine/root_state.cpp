@@ -1,6 +1,7 @@
 #include "engine/root_state.h"
 
 #include "board/position.h"
+#include "eval/evaluate.h"
 
 constinit PER_THREAD std::jmp_buf abort_point{};
 constinit PER_THREAD Move best_move{};
@@ -18,4 +19,10 @@ void clear_root_results() {
     root_moves[0] = 0;
     previous_score = -30000;
     easy_move = false;
+}
+
+void forget_thread_searches() {
+    reset_history();
+    clear_eval_cache();
+    clear_move_gain();
 }

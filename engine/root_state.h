@@ -25,3 +25,7 @@ extern constinit PER_THREAD HelperReport* own_report;
 
 // The root results and counters every thread starts a search with.
 void clear_root_results();
+// What this thread's searches have learnt, below the root: the history, the
+// move gains and the evaluation cache. A new game, Clear Hash and a new
+// thread start without them.
+void forget_thread_searches();

@@ -5,6 +5,15 @@
 
 TimePeriod time_period = {TIME_UNSET - 500000, TIME_UNSET - 500000, 0, 0};
 
+GoParams less_overhead(const GoParams& go, int64_t overhead) {
+    GoParams spent = go;
+    for (int64_t& clock : spent.clock)
+        if (clock != TIME_UNSET) clock -= overhead;
+    // A move time shorter than the overhead still gets the shortest search.
+    if (go.movetime_limit != TIME_UNSET) spent.movetime_limit = std::max<int64_t>(go.movetime_limit - overhead, -9000);
+    return spent;
+}
+
 int ponder_share(bool ponder_on, int mode) {
     if (!ponder_on) return 0;
     return mode == 3 ? 6 : mode == 2 ? 4 : 0;

@@ -44,6 +44,11 @@ struct TimeBudget {
     bool search_unlimited;
 };
 
+// The go line as the engine may spend it: the time its answer takes to
+// reach the clock (Move Overhead, in microseconds) off every clock and off
+// the move time.
+GoParams less_overhead(const GoParams& go, int64_t overhead);
+
 // How much the ponder options lower the sudden-death divisors.
 int ponder_share(bool ponder_on, int mode);
 

@@ -47,7 +47,7 @@ void set_limits(const GoParams& go) {
     // "go ponder" waits for "ponderhit" or "stop" whatever the Ponder option
     // says; the option only lets the budget count on pondering.
     pondering = go.ponder;
-    limits.time = allocate_time(go, Color(board.side_to_move), ponder_share(option_ponder, ponderhit_mode),
+    limits.time = allocate_time(less_overhead(go, int64_t(move_overhead_ms) * 1000), Color(board.side_to_move), ponder_share(option_ponder, ponderhit_mode),
                                 new_game_pending, time_period);
     search_unlimited = limits.time.search_unlimited;
 }

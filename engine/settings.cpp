@@ -2,6 +2,7 @@
 
 bool option_ponder = false;
 int ponderhit_mode = 0;
+int move_overhead_ms = 0;
 int multipv_option = 1;
 bool limit_strength = false;
 int strength_elo = MAX_ELO;

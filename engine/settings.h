@@ -4,6 +4,10 @@
 // "Ponder" and "Move on Ponderhit" (1 Never, 2 Sometimes, 3 Always).
 extern bool option_ponder;
 extern int ponderhit_mode;
+// "Move Overhead": milliseconds the answer takes to reach the clock, kept
+// back from every clock and move time.
+constexpr int MAX_MOVE_OVERHEAD = 5000;
+extern int move_overhead_ms;
 // Lines searched and shown per iteration: the best multipv_option moves.
 constexpr int MAX_MULTIPV = 256;
 extern int multipv_option;

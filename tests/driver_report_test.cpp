@@ -54,13 +54,13 @@ protected:
     uint32_t saved_cpu_count = 0;
 };
 
-TEST_F(Reports, FullLineFormatWithEmptyBoundHasTwoBlanks) {
+TEST_F(Reports, FullLineFormatWithEmptyBoundHasOneBlank) {
     report_cpuload = false;
     const std::string fen_before = fen_of_board();
     const uint64_t key_before = pos->hash_key;
     const std::string line = captured([] { report_line(2500000, -32767, best_score, 32767); });
     const std::regex format(
-        "info depth 4 seldepth [0-9]+ score cp -?[0-9]+  time 2500 nodes ([0-9]+) nps ([0-9]+) hashfull [0-9]+ pv "
+        "info depth 4 seldepth [0-9]+ score cp -?[0-9]+ time 2500 nodes ([0-9]+) nps ([0-9]+) hashfull [0-9]+ pv "
         "[a-h][1-8][a-h][1-8]( [a-h][1-8][a-h][1-8][nbrq]?)*\n");
     std::smatch m;
     ASSERT_TRUE(std::regex_match(line, m, format)) << line;
@@ -152,7 +152,7 @@ TEST_F(Reports, NoMoveIsTheNullMoveAndNoPv) {
     best_depth = 0;
     report_cpuload = false;
     const std::string line = captured([] { report_line(0, -32767, -30000, 32767); });
-    EXPECT_TRUE(std::regex_match(line, std::regex("info depth 0 seldepth [0-9]+ score mate 0  time 0 nodes [0-9]+ "
+    EXPECT_TRUE(std::regex_match(line, std::regex("info depth 0 seldepth [0-9]+ score mate 0 time 0 nodes [0-9]+ "
                                                   "nps 0 hashfull [0-9]+\n")))
         << line;
     EXPECT_EQ(captured(report_bestmove), "bestmove 0000\n");

@@ -20,6 +20,7 @@ const std::vector<std::string> OPTION_LINES = {
     "option name Ponder type check default false",
     "option name Move on Ponderhit type combo default Sometimes var Never var Sometimes var Always",
     "option name Threads type spin default 1 min 1 max 256",
+    "option name Move Overhead type spin default 0 min 0 max 5000",
     "option name MultiPV type spin default 1 min 1 max 256",
     "option name UCI_LimitStrength type check default false",
     "option name UCI_Elo type spin default 2400 min 1320 max 2400",

@@ -5,7 +5,7 @@
 #include "tests/e2e_search_support.h"
 
 static const std::regex INFO_LINE(
-    "info depth [0-9]+ seldepth [0-9]+ score (cp -?[0-9]+|mate -?[0-9]+) (|upperbound|lowerbound) time [0-9]+ "
+    "info depth [0-9]+ seldepth [0-9]+ score (cp -?[0-9]+|mate -?[0-9]+)( upperbound| lowerbound)? time [0-9]+ "
     "nodes [0-9]+ nps [0-9]+ hashfull [0-9]+( cpuload [0-9]+)?( pv [a-h][1-8][a-h][1-8][nbrq]?( "
     "[a-h][1-8][a-h][1-8][nbrq]?)*)?");
 
@@ -207,8 +207,8 @@ TEST_F(EngineSearch, RootWithoutLegalMoves) {
         const char* position;
         const char* score;
     } cases[] = {
-        {"startpos moves f2f3 e7e5 g2g4 d8h4", "score mate 0  time"},
-        {"fen 7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", "score cp 0  time"},
+        {"startpos moves f2f3 e7e5 g2g4 d8h4", "score mate 0 time"},
+        {"fen 7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", "score cp 0 time"},
     };
     for (const auto& c : cases) {
         engine.send(std::string("position ") + c.position);

@@ -43,20 +43,21 @@ void reply_uci() {
                "id language C++20\n"
                "id platform " PLATFORM_NAME "\n");
     // The threads the next search will use.
-    char options[640];
+    char options[1024];
     std::snprintf(options, sizeof options,
                   "id threads %d\n"
                   "option name Hash type spin default 128 min 4 max 16384\n"
                   "option name Ponder type check default false\n"
                   "option name Move on Ponderhit type combo default Sometimes var Never var Sometimes var Always\n"
                   "option name Threads type spin default 1 min 1 max %d\n"
+                  "option name Move Overhead type spin default 0 min 0 max %d\n"
                   "option name MultiPV type spin default 1 min 1 max %d\n"
                   "option name UCI_LimitStrength type check default false\n"
                   "option name UCI_Elo type spin default %d min %d max %d\n"
                   "option name Clear Hash type button\n"
                   "option name UCI_Chess960 type check default false\n"
                   "uciok\n",
-                  search_thread_count(), MAX_SEARCH_THREADS, MAX_MULTIPV, MAX_ELO, MIN_ELO, MAX_ELO);
+                  search_thread_count(), MAX_SEARCH_THREADS, MAX_MOVE_OVERHEAD, MAX_MULTIPV, MAX_ELO, MIN_ELO, MAX_ELO);
     write_text(options);
 }
 
@@ -134,6 +135,8 @@ static void set_option(char* line) {
     } else if (same_name(name, "UCI_LimitStrength")) {
         if (same_name(value, "true")) limit_strength = true;
         if (same_name(value, "false")) limit_strength = false;
+    } else if (same_name(name, "Move Overhead") || same_name(name, "MoveOverhead")) {
+        set_spin(value, 0, MAX_MOVE_OVERHEAD, move_overhead_ms);
     } else if (same_name(name, "UCI_Elo")) {
         set_spin(value, MIN_ELO, MAX_ELO, strength_elo);
     } else if (same_name(name, "Clear Hash")) {

@@ -77,11 +77,12 @@ static void print_full_line(int multipv, Move first, int depth, int64_t elapsed,
     if (multipv > 0) std::snprintf(multipv_text, sizeof multipv_text, " multipv %d", multipv);
     char cpuload_text[24];
     write_cpuload(elapsed, cpuload_text);
+    const char* bound = bound_text(score, alpha, beta);
     char text[PV_TEXT_SIZE + 256];
     std::snprintf(text, sizeof text,
-                  "info depth %d seldepth %d%s score %s %s time %" PRIu64 " nodes %" PRIu64 " nps %" PRIu64
+                  "info depth %d seldepth %d%s score %s%s%s time %" PRIu64 " nodes %" PRIu64 " nps %" PRIu64
                   " hashfull %d%s%s%s",
-                  depth / 2, seldepth, multipv_text, score_text(score), bound_text(score, alpha, beta), uint64_t(ms),
+                  depth / 2, seldepth, multipv_text, score_text(score), bound[0] ? " " : "", bound, uint64_t(ms),
                   nodes, nodes_per_second(nodes, ms), tt_hashfull(), cpuload_text, pv_text[0] ? " pv " : "",
                   pv_text);
     write_line(text);

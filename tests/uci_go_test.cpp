@@ -209,3 +209,26 @@ TEST(GoParams, PonderShare) {
 }
 
 }  // namespace
+
+// Move Overhead comes off every clock and the move time, and nothing else;
+// at 0 the budget is the one the go line gives.
+TEST(MoveOverhead, ComesOffTheClocksAndTheMoveTime) {
+    for (const char* line : {"go wtime 60000 btime 30000 winc 500 binc 500", "go wtime 900 btime 900 movestogo 1",
+                             "go movetime 1000", "go depth 7", "go wtime -50 btime 100"}) {
+        const GoParams go = read_go_params(line);
+        const GoParams none = less_overhead(go, 0);
+        TimePeriod p1 = {}, p2 = {};
+        const TimeBudget a = allocate_time(go, White, 0, true, p1);
+        const TimeBudget b = allocate_time(none, White, 0, true, p2);
+        EXPECT_EQ(a.hard_limit, b.hard_limit) << line;
+        EXPECT_EQ(a.soft_limit, b.soft_limit) << line;
+
+        const GoParams spent = less_overhead(go, 100000);
+        for (int c : {White, Black})
+            EXPECT_EQ(spent.clock[c], go.clock[c] == TIME_UNSET ? TIME_UNSET : go.clock[c] - 100000) << line;
+        EXPECT_EQ(spent.movetime_limit, go.movetime_limit == TIME_UNSET ? TIME_UNSET : go.movetime_limit - 100000)
+            << line;
+        EXPECT_EQ(spent.clock_increment[White], go.clock_increment[White]) << line;
+        EXPECT_EQ(spent.depth, go.depth) << line;
+    }
+}

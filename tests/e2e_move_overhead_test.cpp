@@ -1,0 +1,55 @@
+// Move Overhead through the real binary: whatever the clock, the answer
+// leaves the overhead on it.
+#include <chrono>
+
+#include "tests/e2e_search_support.h"
+
+namespace {
+
+struct OverheadCase {
+    const char* name;
+    const char* go;
+    int clock_ms;  // the time the side to move has for this move
+};
+
+const OverheadCase OVERHEAD_CASES[] = {
+    {"moves_to_go_one", "go wtime 1000 btime 1000 movestogo 1", 1000},
+    {"sudden_death", "go wtime 600 btime 600", 600},
+    {"sudden_death_with_increment", "go wtime 400 btime 400 winc 300 binc 300", 400},
+    {"movetime", "go movetime 700", 700},
+};
+
+class OverheadTest : public testing::TestWithParam<OverheadCase> {};
+
+TEST_P(OverheadTest, AnswersWithTheOverheadLeft) {
+    const OverheadCase& c = GetParam();
+    EngineProcess engine;
+    ASSERT_TRUE(engine.start());
+    engine.send("setoption name Move Overhead value 200");
+    engine.send("position startpos moves e2e4 e7e5 g1f3 b8c6");
+    sync_engine(engine);
+    const auto start = std::chrono::steady_clock::now();
+    engine.send(c.go);
+    engine.read_until("bestmove", true);
+    const auto used = std::chrono::steady_clock::now() - start;
+    EXPECT_LE(std::chrono::duration_cast<std::chrono::milliseconds>(used).count(), c.clock_ms - 200) << c.go;
+}
+
+INSTANTIATE_TEST_SUITE_P(MoveOverhead, OverheadTest, testing::ValuesIn(OVERHEAD_CASES),
+                         [](const testing::TestParamInfo<OverheadCase>& info) { return std::string(info.param.name); });
+
+TEST(MoveOverhead, BothSpellingsAndClampedRange) {
+    EngineProcess engine;
+    ASSERT_TRUE(engine.start());
+    // Out of range: clamped to 5000, which leaves a 6 s move time one second.
+    engine.send("setoption name MoveOverhead value 99999");
+    engine.send("position startpos");
+    sync_engine(engine);
+    const auto start = std::chrono::steady_clock::now();
+    engine.send("go movetime 6000");
+    engine.read_until("bestmove", true);
+    const auto used = std::chrono::steady_clock::now() - start;
+    EXPECT_LE(std::chrono::duration_cast<std::chrono::milliseconds>(used).count(), 1000);
+}
+
+}  // namespace

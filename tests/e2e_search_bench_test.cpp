@@ -1,8 +1,16 @@
-// veldor-bench: its node total is a signature, so two runs must agree.
+// The bench: its node total is a signature, so two runs must agree, and the
+// engine's own bench, on its command line or in its loop, is the tool's.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
+#include <vector>
+
+#include "tests/engine_process.h"
 
 static std::string output_of(const std::string& command) {
     std::string out;
@@ -49,4 +57,43 @@ TEST(Bench, NodeCountIsTheSameOnEveryRun) {
     EXPECT_EQ(nodes1, nodes2);
     // The per-position lines carry no times, so they agree as well.
     EXPECT_EQ(first.substr(0, first.find("\nNodes/second")), second.substr(0, second.find("\nNodes/second")));
+}
+
+static int exit_status_of(const std::string& command) {
+    const int status = std::system((command + " >/dev/null 2>&1").c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// "veldor bench DEPTH" and "bench DEPTH" typed in the loop are the tool's bench.
+TEST(Bench, EngineArgumentAndLoopCommandMatchTheTool) {
+    const std::string tool = summary_nodes(output_of(std::string(VELDOR_BIN_DIR) + "/veldor-bench 4"));
+    ASSERT_FALSE(tool.empty());
+    EXPECT_EQ(summary_nodes(output_of(std::string(VELDOR_BINARY) + " bench 4")), tool);
+
+    EngineProcess engine;
+    ASSERT_TRUE(engine.start());
+    engine.send("setoption name Threads value 2");
+    engine.send("setoption name MultiPV value 3");
+    engine.send("position startpos moves e2e4 e7e5");
+    engine.send("bench 4");
+    const std::vector<std::string> lines = engine.read_until("Nodes/second: ", true);
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[lines.size() - 2], "Nodes searched: " + tool);
+    // The loop goes on with the game and the options it had.
+    engine.send("d");
+    const std::vector<std::string> board = engine.read_until("Key: ", true);
+    EXPECT_EQ(board[board.size() - 2], "Fen: rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq - 0 2");
+    engine.send("go depth 3");
+    const std::vector<std::string> search = engine.read_until("bestmove", true);
+    EXPECT_NE(std::find_if(search.begin(), search.end(),
+                           [](const std::string& l) { return l.find(" multipv 3 ") != std::string::npos; }),
+              search.end());
+    engine.send("bench x");
+    EXPECT_EQ(sync_engine(engine), std::vector<std::string>{"info string bench takes a depth from 1 to 255"});
+}
+
+TEST(Bench, BadDepthExitsWithStatusTwo) {
+    for (const char* args : {" abc", " 0", " -3", " 4x", " 256", " 4 5"})
+        EXPECT_EQ(exit_status_of(std::string(VELDOR_BINARY) + " bench" + args), 2) << args;
+    EXPECT_EQ(exit_status_of(std::string(VELDOR_BIN_DIR) + "/veldor-bench abc"), 2);
 }

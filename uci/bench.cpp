@@ -2,9 +2,16 @@
 
 #include <cinttypes>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 
+#include "board/castling.h"
 #include "board/position.h"
+#include "engine/clock.h"
+#include "engine/settings.h"
+#include "engine/threads.h"
+#include "platform/output.h"
 #include "engine/game.h"
 #include "engine/go.h"
 #include "engine/root_state.h"
@@ -50,6 +57,14 @@ static const char* const BENCH_POSITIONS[] = {
     "r5k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 30",
 };
 
+bool read_bench_depth(const char* text, int& depth) {
+    char* end;
+    const long long n = std::strtoll(text, &end, 10);
+    if (end == text || *end != '\0' || n < 1 || n > MAX_BENCH_DEPTH) return false;
+    depth = int(n);
+    return true;
+}
+
 void run_bench(int depth) {
     set_hash_size(16);
     uint64_t total_nodes = 0;
@@ -62,11 +77,48 @@ void run_bench(int depth) {
         const int score = search_fixed_depth(depth);
         const uint64_t nodes = nodes_white + nodes_black + nodes_null;
         total_nodes += nodes;
-        char move_text[8];
-        std::printf("position %2d  depth %d  score %-10s  best %-5s  nodes %" PRIu64 "\n", ++index, best_depth / 2,
-                    score_text(score), move_to_text(best_move, move_text), nodes);
+        char move_text[8], line[96];
+        std::snprintf(line, sizeof line, "position %2d  depth %d  score %-10s  best %-5s  nodes %" PRIu64, ++index,
+                      best_depth / 2, score_text(score), move_to_text(best_move, move_text), nodes);
+        write_line(line);
     }
     const int64_t elapsed = now_ms() - start;
-    std::printf("\nNodes searched: %" PRIu64 "\n", total_nodes);
-    std::printf("Nodes/second: %" PRIu64 "\n", elapsed > 0 ? total_nodes * 1000 / uint64_t(elapsed) : 0);
+    char summary[96];
+    std::snprintf(summary, sizeof summary, "\nNodes searched: %" PRIu64 "\nNodes/second: %" PRIu64 "\n", total_nodes,
+                  elapsed > 0 ? total_nodes * 1000 / uint64_t(elapsed) : 0);
+    write_text(summary);
+}
+
+// What the bench changes besides the table's contents.
+struct BenchSaved {
+    std::string position;
+    uint64_t hash_mb;
+    int threads, lines;
+    bool limited, chess960_on, new_game;
+    TimePeriod period;
+};
+
+void bench_command(const char* args) {
+    while (*args == ' ' || *args == '\t') args++;
+    int depth = BENCH_DEPTH;
+    if (*args && !read_bench_depth(args, depth)) {
+        write_info_string("bench takes a depth from 1 to 255");
+        return;
+    }
+    const BenchSaved saved = {current_position_args(), (tt_mask + BUCKET_SIZE) / ENTRIES_PER_MB, search_thread_count(),
+                              multipv_option, limit_strength, chess960, new_game_pending, time_period};
+    set_search_threads(1);
+    multipv_option = 1;
+    limit_strength = false;
+    chess960 = false;
+    run_bench(depth);
+    chess960 = saved.chess960_on;
+    set_hash_size(saved.hash_mb);
+    set_search_threads(saved.threads);
+    multipv_option = saved.lines;
+    limit_strength = saved.limited;
+    new_game();
+    if (!saved.position.empty()) parse_position(saved.position.c_str());
+    new_game_pending = saved.new_game;
+    time_period = saved.period;
 }

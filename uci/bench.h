@@ -8,3 +8,13 @@ constexpr int BENCH_DEPTH = 11;
 // Prints one line per position, then "Nodes searched: N" and
 // "Nodes/second: M". The engine must be initialised.
 void run_bench(int depth);
+
+// The depth of a bench argument: a whole number from 1 to MAX_BENCH_DEPTH;
+// false for anything else.
+constexpr int MAX_BENCH_DEPTH = 255;
+bool read_bench_depth(const char* text, int& depth);
+
+// "bench [DEPTH]" typed in the command loop: the same bench, at one thread
+// and full strength, after which the position and the options are as they
+// were (the table is left cleared).
+void bench_command(const char* args);

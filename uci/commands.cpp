@@ -19,6 +19,7 @@
 #include "platform/name.h"
 #include "platform/output.h"
 #include "search/tt.h"
+#include "uci/bench.h"
 #include "uci/examine.h"
 #include "uci/go.h"
 #include "uci/input.h"
@@ -203,6 +204,8 @@ void dispatch_command(char* line) {
     } else if (starts_with(line, "position")) {
         // The text after "position " (nothing when the line ends right after the word).
         parse_position(line[8] ? line + 9 : line + 8);
+    } else if (starts_with(line, "bench") && (line[5] == '\0' || line[5] == ' ')) {
+        bench_command(line + 5);
     } else if (!std::strcmp(line, "uci")) {
         reply_uci();
     } else if (!std::strcmp(line, "d")) {

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "board/fen.h"
 #include "board/makemove.h"
@@ -119,7 +120,15 @@ void parse_move_list(const char* text) {
     }
 }
 
+// The arguments of the last "position" and the key of the position they
+// gave, for setting it up again; a new game since has another key.
+static std::string last_position;
+static uint64_t last_position_key = 0;
+
+std::string current_position_args() { return pos->hash_key == last_position_key ? last_position : std::string(); }
+
 void parse_position(const char* text) {
+    last_position = text;
     nodes_white = nodes_black = nodes_null = 0;
     if (first_word_is(text, "startpos")) {
         read_fen(START_FEN);
@@ -129,4 +138,5 @@ void parse_position(const char* text) {
     }
     if (*text && first_word_is(text, "moves")) parse_move_list(skip(text, 6));
     if (new_game_pending) clear_move_gain();
+    last_position_key = pos->hash_key;
 }

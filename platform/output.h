@@ -9,3 +9,8 @@ void write_text(const char* text);
 void write_line(const char* text);
 // A diagnostic, in the one form a client shows: "info string " and text.
 void write_info_string(const char* text);
+
+// Sees every piece of text written, in order, as it is written: the
+// protocol's debug log. None (the default) sees nothing.
+using OutputTap = void (*)(const char* text);
+void set_output_tap(OutputTap tap);

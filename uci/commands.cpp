@@ -20,6 +20,7 @@
 #include "platform/output.h"
 #include "search/tt.h"
 #include "uci/bench.h"
+#include "uci/debug_log.h"
 #include "uci/examine.h"
 #include "uci/go.h"
 #include "uci/input.h"
@@ -57,6 +58,7 @@ void reply_uci() {
                   "option name UCI_Elo type spin default %d min %d max %d\n"
                   "option name Clear Hash type button\n"
                   "option name UCI_Chess960 type check default false\n"
+                  "option name Debug Log File type string default <empty>\n"
                   "uciok\n",
                   search_thread_count(), MAX_SEARCH_THREADS, MAX_MOVE_OVERHEAD, MAX_MULTIPV, MAX_ELO, MIN_ELO, MAX_ELO);
     write_text(options);
@@ -138,6 +140,8 @@ static void set_option(char* line) {
         if (same_name(value, "false")) limit_strength = false;
     } else if (same_name(name, "Move Overhead") || same_name(name, "MoveOverhead")) {
         set_spin(value, 0, MAX_MOVE_OVERHEAD, move_overhead_ms);
+    } else if (same_name(name, "Debug Log File")) {
+        set_debug_log(value);
     } else if (same_name(name, "UCI_Elo")) {
         set_spin(value, MIN_ELO, MAX_ELO, strength_elo);
     } else if (same_name(name, "Clear Hash")) {
@@ -218,5 +222,6 @@ void dispatch_command(char* line) {
 void read_and_dispatch() {
     char* line = read_line();
     if (!line) std::exit(0);  // end of input: as "quit"
+    log_input_line(line);
     dispatch_command(line);
 }

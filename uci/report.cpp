@@ -15,6 +15,7 @@
 #include "platform/output.h"
 #include "search/tt.h"
 #include "uci/commands.h"
+#include "uci/debug_log.h"
 #include "uci/input.h"
 #include "uci/move_text.h"
 
@@ -121,6 +122,7 @@ void report_bestmove() {
     else
         std::snprintf(text, sizeof text, "bestmove %s ponder %s", best_text, move_to_text(ponder_move, ponder_text));
     write_line(text);
+    flush_debug_log();
 }
 
 const char* score_text(int score) {

@@ -59,6 +59,7 @@ void poll(int d) {
     if (pondering) limit_time = -1000000;
     if (d == limits.max_depth || strength_budget_spent(d)) {
         await_release();
+        hold_weakened_answer();
         abort_search();
     }
     if (report_time_now - last_report_time > 1000000) protocol().show_progress(report_time_now);

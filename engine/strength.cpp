@@ -1,10 +1,14 @@
 #include "engine/strength.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <thread>
 #include <cstdint>
 
 #include "board/position.h"
 #include "platform/clock.h"
+#include "engine/hooks.h"
 #include "engine/limits.h"
 #include "engine/root_state.h"
 #include "engine/settings.h"
@@ -39,6 +43,7 @@ constexpr uint64_t INSIDE_ITERATION_FACTOR = 8;
 
 StrengthSetting active{0, 0};
 uint64_t node_budget = 0;
+int64_t hold_time = 0;  // since limit_start; 0 = none
 
 uint64_t random_state = 0;
 
@@ -69,6 +74,9 @@ StrengthSetting strength_setting(int elo) {
 
 void start_strength_limit() {
     strength_limited = limit_strength && strength_elo < MAX_ELO;
+    const TimeBudget& t = limits.time;
+    const bool clock_only = !t.search_unlimited && limits.max_depth == 255 && limits.node_limit == NODES_UNSET;
+    hold_time = strength_limited && clock_only && !pondering ? std::min(t.soft_limit / 2, t.hard_limit) : 0;
     if (!strength_limited) return;
     active = strength_setting(strength_elo);
     node_budget = active.nodes * (active.error > 0 ? ERROR_LINES_COST : 1);
@@ -79,6 +87,16 @@ int strength_lines() { return strength_limited && active.error > 0 ? ERROR_LINES
 bool strength_budget_spent(int d) {
     if (!strength_limited) return false;
     return nodes_so_far() >= (d > 0 ? node_budget : INSIDE_ITERATION_FACTOR * node_budget);
+}
+
+void hold_weakened_answer() {
+    if (hold_time == 0) return;
+    // The helpers' work would only heat the machine now.
+    stop_helper_searches();
+    while (now_us() - limit_start < hold_time) {
+        protocol().serve_input(false);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
 }
 
 void choose_weakened_move() {

@@ -16,6 +16,12 @@ int strength_lines();
 // The budget of this search: true when an iteration that ended with
 // d plies has spent it (d = 0: within an iteration, at a wide margin).
 bool strength_budget_spent(int d);
+// A weakened engine spends its nodes in a moment; on a clock it still takes
+// the time a person expects of an opponent: until half the time the full
+// engine would plan for the move has passed (never past its hard limit),
+// serving input meanwhile, so that "stop" still answers at once. Without a
+// clock, or under a depth, node or ponder search, it returns at once.
+void hold_weakened_answer();
 // Replaces best_move by a move of the lines shown, each line's score plus a
 // random error, the largest chosen. The ponder move is dropped when the
 // move changes.

@@ -31,6 +31,26 @@ const char* const GAMES[] = {
     "fen 6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1",
 };
 
+// On a clock a weakened engine takes about the time a person expects: half
+// of what the full engine would plan for the move (here a 10 s + 0.1 s
+// clock plans 300 ms), and "stop" still answers at once.
+TEST_F(StrengthLimit, ClockedMoveIsHeldBackButStopAnswersAtOnce) {
+    for (int elo : {1500, 2000}) {
+        limit_to(elo);
+        const SearchOutcome held = search("startpos moves e2e4", "go wtime 10000 btime 10000 winc 100 binc 100");
+        EXPECT_GE(held.ms, 140) << elo;
+        // A move time or a depth is searched as before, without holding back.
+        const SearchOutcome by_depth = search("startpos moves e2e4", "go depth 3 wtime 600000 btime 600000");
+        EXPECT_LT(by_depth.ms, 2000) << elo;
+    }
+    // A long clock would hold for seconds: "stop" ends the wait.
+    engine.send("position startpos");
+    engine.send("go wtime 600000 btime 600000");
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const SearchOutcome stopped = answer_to("stop");
+    EXPECT_LT(stopped.ms, 1000);
+}
+
 }  // namespace
 
 // Far fewer nodes than the full engine spends at the same clock (most of a

@@ -1,7 +1,5 @@
 // Move Overhead through the real binary: whatever the clock, the answer
 // leaves the overhead on it.
-#include <chrono>
-
 #include "tests/e2e_search_support.h"
 
 namespace {
@@ -19,42 +17,31 @@ const OverheadCase OVERHEAD_CASES[] = {
     {"movetime", "go movetime 700", 700},
 };
 
-class OverheadTest : public testing::TestWithParam<OverheadCase> {};
+// The time measured here includes the pipes and the scheduling of two
+// processes on a loaded machine, which the clock of a GUI does not.
+constexpr int MEASURING_SLACK_MS = 30;
+
+class OverheadTest : public EngineSearch, public testing::WithParamInterface<OverheadCase> {};
 
 TEST_P(OverheadTest, AnswersWithTheOverheadLeft) {
     const OverheadCase& c = GetParam();
-    EngineProcess engine;
-    ASSERT_TRUE(engine.start());
-    engine.send("setoption name Move Overhead value 200");
-    engine.send("position startpos moves e2e4 e7e5 g1f3 b8c6");
-    sync_engine(engine);
-    const auto start = std::chrono::steady_clock::now();
-    engine.send(c.go);
-    engine.read_until("bestmove", true);
-    const auto used = std::chrono::steady_clock::now() - start;
-    // The time measured here includes the pipes and the scheduling of two
-    // processes on a loaded machine, which the clock of a GUI does not.
-    constexpr int MEASURING_SLACK_MS = 30;
-    EXPECT_LE(std::chrono::duration_cast<std::chrono::milliseconds>(used).count(), c.clock_ms - 200 + MEASURING_SLACK_MS)
-        << c.go;
+    set_options({"Move Overhead value 200"});
+    const SearchOutcome out = search("startpos moves e2e4 e7e5 g1f3 b8c6", c.go);
+    EXPECT_LE(out.ms, c.clock_ms - 200 + MEASURING_SLACK_MS) << c.go;
 }
 
 INSTANTIATE_TEST_SUITE_P(MoveOverhead, OverheadTest, testing::ValuesIn(OVERHEAD_CASES),
                          [](const testing::TestParamInfo<OverheadCase>& info) { return std::string(info.param.name); });
 
-TEST(MoveOverhead, BothSpellingsAndClampedRange) {
-    EngineProcess engine;
-    ASSERT_TRUE(engine.start());
-    // Out of range: clamped to 5000, which leaves a 5.6 s move time 0.6 s.
-    engine.send("setoption name MoveOverhead value 99999");
-    engine.send("position startpos");
-    sync_engine(engine);
-    const auto start = std::chrono::steady_clock::now();
-    engine.send("go movetime 5600");
-    engine.read_until("bestmove", true);
-    const auto used = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
-    EXPECT_GE(used.count(), 300);
-    EXPECT_LE(used.count(), 2000);
+class MoveOverhead : public EngineSearch {};
+
+// Out of range the other spelling is clamped to 5000, which leaves a 5.6 s
+// move time 0.6 s: neither ignored nor taken as more than the move time.
+TEST_F(MoveOverhead, OtherSpellingClampedToItsRange) {
+    set_options({"MoveOverhead value 99999"});
+    const SearchOutcome out = search("startpos", "go movetime 5600");
+    EXPECT_GE(out.ms, 300);
+    EXPECT_LE(out.ms, 2000);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "board/position.h"
 #include "engine/clock.h"
 #include "engine/settings.h"
+#include "engine/startup.h"
 #include "engine/threads.h"
 #include "platform/output.h"
 #include "engine/game.h"
@@ -63,6 +64,17 @@ bool read_bench_depth(const char* text, int& depth) {
     if (end == text || *end != '\0' || n < 1 || n > MAX_BENCH_DEPTH) return false;
     depth = int(n);
     return true;
+}
+
+int bench_from_arguments(const char* program, int argc, char** argv) {
+    int depth = BENCH_DEPTH;
+    if (argc > 1 || (argc == 1 && !read_bench_depth(argv[0], depth))) {
+        std::fprintf(stderr, "%s: the depth is a whole number from 1 to %d\n", program, MAX_BENCH_DEPTH);
+        return 2;
+    }
+    init_engine();
+    run_bench(depth);
+    return 0;
 }
 
 void run_bench(int depth) {

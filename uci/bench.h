@@ -14,6 +14,11 @@ void run_bench(int depth);
 constexpr int MAX_BENCH_DEPTH = 255;
 bool read_bench_depth(const char* text, int& depth);
 
+// A program's bench from its arguments (none, or the depth): initialises
+// the engine, runs it and returns the exit status, 2 for a bad argument
+// (with a line on standard error that names the program).
+int bench_from_arguments(const char* program, int argc, char** argv);
+
 // "bench [DEPTH]" typed in the command loop: the same bench, at one thread
 // and full strength, after which the position and the options are as they
 // were (the table is left cleared).

@@ -1,4 +1,3 @@
-#include <cstdio>
 #include <cstring>
 
 #include "engine/game.h"
@@ -22,22 +21,11 @@ static void fault_in_while_idle() {
     }
 }
 
-static int bench_main(int argc, char** argv) {
-    int depth = BENCH_DEPTH;
-    if (argc > 1 || (argc == 1 && !read_bench_depth(argv[0], depth))) {
-        std::fprintf(stderr, "veldor: bench takes a depth from 1 to %d\n", MAX_BENCH_DEPTH);
-        return 2;
-    }
-    init_engine();
-    run_bench(depth);
-    return 0;
-}
-
 int main(int argc, char** argv) {
     prepare_standard_streams();
     // "veldor bench [DEPTH]": the build's signature and speed, for testing
     // workers that check a build before they play games with it.
-    if (argc >= 2 && !std::strcmp(argv[1], "bench")) return bench_main(argc - 2, argv + 2);
+    if (argc >= 2 && !std::strcmp(argv[1], "bench")) return bench_from_arguments("veldor bench", argc - 2, argv + 2);
     // A reader that has gone shows as a failed write, which ends the engine
     // as "quit" does.
     keep_running_on_broken_pipe();

@@ -5,6 +5,8 @@
 #include "board/types.h"
 
 constexpr int MATE = 30000;
+// Scores beyond this are mates, shown as mates in moves.
+constexpr int MATE_THRESHOLD = 28976;
 constexpr int ZERO_WINDOW_CLAMP = 29999;
 constexpr int MATE_THRESHOLD_SEARCH = -25000;
 constexpr int NOTHING_SEARCHED = -32750;

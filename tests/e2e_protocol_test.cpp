@@ -25,6 +25,7 @@ const std::vector<std::string> OPTION_LINES = {
     "option name UCI_LimitStrength type check default false",
     "option name UCI_Elo type spin default 2400 min 1320 max 2400",
     "option name Clear Hash type button",
+    "option name UCI_ShowWDL type check default false",
     "option name UCI_Chess960 type check default false",
     "option name Debug Log File type string default <empty>",
 };

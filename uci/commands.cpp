@@ -57,6 +57,7 @@ void reply_uci() {
                   "option name UCI_LimitStrength type check default false\n"
                   "option name UCI_Elo type spin default %d min %d max %d\n"
                   "option name Clear Hash type button\n"
+                  "option name UCI_ShowWDL type check default false\n"
                   "option name UCI_Chess960 type check default false\n"
                   "option name Debug Log File type string default <empty>\n"
                   "uciok\n",
@@ -140,6 +141,9 @@ static void set_option(char* line) {
         if (same_name(value, "false")) limit_strength = false;
     } else if (same_name(name, "Move Overhead") || same_name(name, "MoveOverhead")) {
         set_spin(value, 0, MAX_MOVE_OVERHEAD, move_overhead_ms);
+    } else if (same_name(name, "UCI_ShowWDL")) {
+        if (same_name(value, "true")) show_wdl = true;
+        if (same_name(value, "false")) show_wdl = false;
     } else if (same_name(name, "Debug Log File")) {
         set_debug_log(value);
     } else if (same_name(name, "UCI_Elo")) {

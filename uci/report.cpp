@@ -11,8 +11,10 @@
 #include "engine/root_state.h"
 #include "engine/settings.h"
 #include "engine/threads.h"
+#include "engine/wdl.h"
 #include "platform/cpu.h"
 #include "platform/output.h"
+#include "search/search.h"
 #include "search/tt.h"
 #include "uci/commands.h"
 #include "uci/debug_log.h"
@@ -20,6 +22,7 @@
 #include "uci/move_text.h"
 
 uint32_t cpu_count = 0;
+bool show_wdl = false;
 bool report_cpuload = true;
 int64_t cpu_mark = 0;
 
@@ -79,11 +82,17 @@ static void print_full_line(int multipv, Move first, int depth, int64_t elapsed,
     char cpuload_text[24];
     write_cpuload(elapsed, cpuload_text);
     const char* bound = bound_text(score, alpha, beta);
+    char wdl_text[32] = "";
+    if (show_wdl) {
+        const WinDrawLoss wdl = win_draw_loss(score, material_on_board());
+        std::snprintf(wdl_text, sizeof wdl_text, " wdl %d %d %d", wdl.win, wdl.draw, wdl.loss);
+    }
     char text[PV_TEXT_SIZE + 256];
     std::snprintf(text, sizeof text,
-                  "info depth %d seldepth %d%s score %s%s%s time %" PRIu64 " nodes %" PRIu64 " nps %" PRIu64
+                  "info depth %d seldepth %d%s score %s%s%s%s time %" PRIu64 " nodes %" PRIu64 " nps %" PRIu64
                   " hashfull %d%s%s%s",
-                  depth / 2, seldepth, multipv_text, score_text(score), bound[0] ? " " : "", bound, uint64_t(ms),
+                  depth / 2, seldepth, multipv_text, score_text(score), wdl_text, bound[0] ? " " : "", bound,
+                  uint64_t(ms),
                   nodes, nodes_per_second(nodes, ms), tt_hashfull(), cpuload_text, pv_text[0] ? " pv " : "",
                   pv_text);
     write_line(text);

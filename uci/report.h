@@ -5,14 +5,15 @@
 
 #include "board/types.h"
 
-constexpr int MATE_THRESHOLD = 28976;
-
 // Processors of the machine, read at "uci", for the processor load.
 extern uint32_t cpu_count;
 // " cpuload N" is shown once per search, on the first full line after 0.2 s.
 extern bool report_cpuload;
 // Processor time at the start of the search, then at the last periodic line.
 extern int64_t cpu_mark;
+
+// UCI_ShowWDL: every line with a score also shows " wdl W D L".
+extern bool show_wdl;
 
 // A search starts: the processor time it will be measured against.
 void start_reports();

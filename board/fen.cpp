@@ -55,8 +55,10 @@ bool token_is(const Token& token, const char* word) {
 // not there.
 Square en_passant_from(const Token& token) {
     if (token_is(token, "-")) return 0;
-    const int file_char = token.text[0];
-    const int rank_char = token.length > 1 ? token.text[1] : 0;
+    // Bytes count as signed, as char is on x86, so that a stray byte above
+    // 127 names the same square (or none) on ARM, where char is unsigned.
+    const int file_char = static_cast<signed char>(token.text[0]);
+    const int rank_char = token.length > 1 ? static_cast<signed char>(token.text[1]) : 0;
     const int square = (file_char - 'a') + 8 * (rank_char - '1');
     if (square < 1 || square > 63) return 0;
     const uint8_t* squares = board.squares;

@@ -50,6 +50,8 @@ const FenCase CASES[] = {
     {"ep square itself occupied", "4k3/8/4n3/3Pp3/8/8/8/4K3 w - e6 0 1", "", White, 0, 0, 0, false},
     {"ep square for the side not to move", "4k3/8/8/3Pp3/8/8/8/4K3 b - e6 0 1", "", Black, 0, 0, 0, false},
     {"ep square out of range", "4k3/8/8/3Pp3/8/8/8/4K3 w - z9 0 1", "", White, 0, 0, 0, false},
+    // 0xff is -1 as a signed byte: (-1 - 'a') + 8 * ('C' - '1') = 46, g6, on every system.
+    {"ep square from a byte above 127", "4k3/8/8/5Pp1/8/8/8/4K3 w - \xff" "C 0 1", "", White, 0, 46, 0, false},
     {"h1 rook missing", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBN1 w KQkq - 0 1",
      "info string error positional: illegal castling\n", White, 14, 0, 0, false},
     {"several rights without their men: one warning", "1nbqkbn1/pppppppp/8/8/8/8/PPPPPPPP/RNBK1BNR w KQkq - 0 1",

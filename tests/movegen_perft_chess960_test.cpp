@@ -52,8 +52,8 @@ TEST_F(Chess960Perft, MirroredPositionsCountTheSame) { expect_counts(50000, true
 // The tool's divide of a swap of king and rook, as the oracle gave it, with
 // castling written as the king taking its rook.
 TEST(Chess960PerftTool, CastlingIsTheKingTakingItsRook) {
-    const std::string command =
-        std::string(VELDOR_BIN_DIR) + "/veldor-perft --chess960 \"4k3/8/8/8/8/8/8/5KRN w G - 0 1\" 2";
+    const std::string command = std::string(VELDOR_TOOL_RUNNER) + VELDOR_BIN_DIR +
+                                "/veldor-perft --chess960 \"4k3/8/8/8/8/8/8/5KRN w G - 0 1\" 2";
     std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
     ASSERT_TRUE(pipe);
     std::map<std::string, unsigned long long> divide;

@@ -86,6 +86,8 @@ TEST_F(SearchConventions, NullMoveDepth) {
         {8, 1, 0},     {8, 225, 0},   {8, 1000, 0},  // r is at least 8.1: nothing left at depth 8
         {9, 100, 0},   {10, 100, 1},  {16, 1, 8},      {20, 100, 11}, {20, -50, 12},  // margin below 1 counts as 1
         {30, 4, 22},   {40, 225, 29}, {40, 1000, 29},  // margin above 225 counts as 225
+        // r rounded step by step: a fused multiply-add (ARM) would give 29, 46 and 50.
+        {40, 49, 30},  {60, 1, 47},   {65, 144, 49},
     };
     for (const Case& c : cases)
         EXPECT_EQ(null_move_depth(c.depth, c.margin), c.expected) << "depth " << c.depth << " margin " << c.margin;

@@ -52,6 +52,13 @@ struct HashProbe {
     bool cut;
 };
 
+// Inside a bucket walk: the probe ends the node with score, and the walk stops.
+inline bool cut_probe(HashProbe& probe, int score) {
+    probe.score = score;
+    probe.cut = true;
+    return true;
+}
+
 // Which stored bounds a full node refuses for its cut-offs.
 struct ProbeRules {
     uint8_t lower_refused_by;         // flag that disqualifies a lower bound
@@ -73,13 +80,8 @@ template <Color C, ProbeRules R>
 inline HashProbe probe_mlu(uint64_t key, int v, int depth) {
     HashProbe probe{0, 0, false};
     const int need = depth < 1 ? 1 : depth;
-    const uint32_t high = uint32_t(key >> 32);
     int move_depth = 0;
-    TransEntry* bucket = tt_bucket(key);
-    for (int i = 0; i < BUCKET_SIZE; ++i) {
-        const uint64_t first = load_word(bucket + i);
-        if (entry_head(first).key_high != high) continue;
-        const TransEntry e = whole_entry(bucket + i, first);
+    for_each_entry_of(key, [&](const TransEntry& e, TransEntry* at) {
         if (e.move && e.lower_depth > move_depth) {
             move_depth = e.lower_depth;
             probe.move = e.move;
@@ -87,14 +89,15 @@ inline HashProbe probe_mlu(uint64_t key, int v, int depth) {
         }
         if (e.lower_depth >= need && e.lower_score >= v && !(e.flags & R.lower_refused_by) &&
             (!R.lower_needs_pieces_or_move || own_pieces<C>() || e.move)) {
-            touch_entry(bucket + i);
-            return {probe.move, e.lower_score, true};
+            touch_entry(at);
+            return cut_probe(probe, e.lower_score);
         }
         if (e.upper_depth >= need && e.upper_score < v && !(e.flags & R.upper_refused_by)) {
-            touch_entry(bucket + i);
-            return {probe.move, e.upper_score, true};
+            touch_entry(at);
+            return cut_probe(probe, e.upper_score);
         }
-    }
+        return false;
+    });
     return probe;
 }
 
@@ -105,24 +108,19 @@ inline HashProbe probe_mlu(uint64_t key, int v, int depth) {
 template <bool WriteSlotOnLower>
 inline HashProbe probe_lum(int v, int need) {
     HashProbe probe{0, 0, false};
-    const uint64_t key = pos->hash_key;
-    const uint32_t high = uint32_t(key >> 32);
     int move_depth = 0;
-    const TransEntry* bucket = tt_bucket(key);
-    for (int i = 0; i < BUCKET_SIZE; ++i) {
-        const uint64_t first = load_word(bucket + i);
-        if (entry_head(first).key_high != high) continue;
-        const TransEntry e = whole_entry(bucket + i, first);
+    for_each_entry_of(pos->hash_key, [&](const TransEntry& e, TransEntry*) {
         if (e.lower_depth >= need && e.lower_score >= v) {
             if (WriteSlotOnLower) next_move_slot() = e.move;
-            return {probe.move, e.lower_score, true};
+            return cut_probe(probe, e.lower_score);
         }
-        if (e.upper_depth >= need && e.upper_score < v) return {probe.move, e.upper_score, true};
+        if (e.upper_depth >= need && e.upper_score < v) return cut_probe(probe, e.upper_score);
         if (e.move && e.lower_depth > move_depth) {
             move_depth = e.lower_depth;
             probe.move = e.move;
         }
-    }
+        return false;
+    });
     return probe;
 }
 

@@ -42,12 +42,8 @@ template <Color C> int pv_node(int alpha, int beta, int depth, int in_check) {
     Move hash_move = 0;
     int hash_move_depth = 0;
     int stored_depth = 0;
-    TransEntry* bucket = tt_bucket(pos->hash_key);
-    const uint32_t high = uint32_t(pos->hash_key >> 32);
-    for (int i = 0; i < BUCKET_SIZE; ++i) {
-        const uint64_t first = load_word(bucket + i);
-        if (entry_head(first).key_high != high) continue;
-        const TransEntry e = whole_entry(bucket + i, first);
+    HashProbe exact{0, 0, false};
+    for_each_entry_of(pos->hash_key, [&](const TransEntry& e, TransEntry* at) {
         if (e.move && e.lower_depth > hash_move_depth) {
             hash_move_depth = e.lower_depth;
             hash_move = e.move;
@@ -57,10 +53,12 @@ template <Color C> int pv_node(int alpha, int beta, int depth, int in_check) {
         const int bound_depth = lower_deeper ? e.lower_depth : e.upper_depth;
         stored_depth = std::max(stored_depth, bound_depth);
         if ((e.flags & TT_EXACT) && bound_depth >= depth) {
-            touch_entry(bucket + i);
-            if (!search_unlimited) return lower_deeper ? e.lower_score : e.upper_score;
+            touch_entry(at);
+            if (!search_unlimited) return cut_probe(exact, lower_deeper ? e.lower_score : e.upper_score);
         }
-    }
+        return false;
+    });
+    if (exact.cut) return exact.score;
 
     // Internal iterative deepening with a window widened by depth, when there
     // is no hash move or only one from far shallower searches.

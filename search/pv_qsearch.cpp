@@ -11,22 +11,17 @@ namespace {
 // lie outside the window. Otherwise the probe yields the hash move.
 HashProbe probe_pv_quiescence(int alpha, int beta) {
     HashProbe probe{0, 0, false};
-    const uint64_t key = pos->hash_key;
-    const uint32_t high = uint32_t(key >> 32);
     int move_depth = 0;
-    const TransEntry* bucket = tt_bucket(key);
-    for (int i = 0; i < BUCKET_SIZE; ++i) {
-        const uint64_t first = load_word(bucket + i);
-        if (entry_head(first).key_high != high) continue;
-        const TransEntry e = whole_entry(bucket + i, first);
-        if (e.flags & TT_EXACT) return {probe.move, e.upper_score, true};
-        if (e.lower_depth && e.lower_score >= beta) return {probe.move, e.lower_score, true};
-        if (e.upper_depth && e.upper_score <= alpha) return {probe.move, e.upper_score, true};
+    for_each_entry_of(pos->hash_key, [&](const TransEntry& e, TransEntry*) {
+        if (e.flags & TT_EXACT) return cut_probe(probe, e.upper_score);
+        if (e.lower_depth && e.lower_score >= beta) return cut_probe(probe, e.lower_score);
+        if (e.upper_depth && e.upper_score <= alpha) return cut_probe(probe, e.upper_score);
         if (e.move && e.lower_depth > move_depth) {
             move_depth = e.lower_depth;
             probe.move = e.move;
         }
-    }
+        return false;
+    });
     return probe;
 }
 

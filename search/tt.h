@@ -87,6 +87,31 @@ inline TransEntry whole_entry(const TransEntry* at, uint64_t first) {
     return e;
 }
 
+// Calls visit(e, at) for each entry of key's bucket that holds the key, in
+// bucket order, with e the whole entry read from at; a visit that returns
+// true ends the walk. Only a matching entry's second word is read. Always
+// inlined: the probes of every node walk their bucket this way.
+template <class Visit> [[gnu::always_inline]] inline void for_each_entry_of(uint64_t key, Visit&& visit) {
+    TransEntry* bucket = tt_bucket(key);
+    const uint32_t high = uint32_t(key >> 32);
+    for (int i = 0; i < BUCKET_SIZE; ++i) {
+        const uint64_t first = load_word(bucket + i);
+        if (entry_head(first).key_high != high) continue;
+        if (visit(whole_entry(bucket + i, first), bucket + i)) return;
+    }
+}
+
+// The PV table's first entry of key in its bucket, or an all-zero entry
+// (no move) when it holds none.
+inline PvEntry pv_entry_of(uint64_t key) {
+    const PvEntry* bucket = pv_bucket(key);
+    for (int i = 0; i < BUCKET_SIZE; ++i) {
+        const PvEntry e = load_entry(bucket + i);
+        if (e.key == key) return e;
+    }
+    return PvEntry{};
+}
+
 // Marks an entry as used by this search: its first word with the age replaced.
 inline void touch_entry(TransEntry* e) {
     uint64_t first = load_word(e);

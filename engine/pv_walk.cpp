@@ -22,15 +22,6 @@ static bool key_seen(const uint64_t* keys, int count, uint64_t key) {
     return false;
 }
 
-static Move pv_table_move(uint64_t key) {
-    const PvEntry* entry = pv_bucket(key);
-    for (int i = 0; i < BUCKET_SIZE; ++i) {
-        const PvEntry e = load_entry(entry + i);
-        if (e.key == key) return e.move;
-    }
-    return 0;
-}
-
 void walk_principal_variation(Move first, bool gives_ponder, PrincipalVariation& line) {
     // A reply found for an earlier best move is no reply to this one.
     if (gives_ponder) ponder_move = 0;
@@ -47,7 +38,7 @@ void walk_principal_variation(Move first, bool gives_ponder, PrincipalVariation&
         evaluate(EVAL_WIDE_LO, EVAL_WIDE_HI, 0);
         if (key_seen(keys, key_count, pos->hash_key)) break;
         keys[key_count++] = pos->hash_key;
-        m = pv_table_move(pos->hash_key);
+        m = pv_entry_of(pos->hash_key).move;
         if (m == 0 || !move_possible_now(m) || key_count > MAX_PV_MOVES) break;
     }
     for (int i = line.length; i > 0; --i) undo_last_move(line.moves[i - 1]);

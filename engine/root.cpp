@@ -123,11 +123,7 @@ struct HashAdvice {
 
 static HashAdvice probe_root() {
     HashAdvice advice{};
-    const TransEntry* entry = tt_bucket(pos->hash_key);
-    const uint32_t key_high = uint32_t(pos->hash_key >> 32);
-    for (int i = 0; i < BUCKET_SIZE; ++i) {
-        const TransEntry e = load_entry(entry + i);
-        if (e.key_high != key_high) continue;
+    for_each_entry_of(pos->hash_key, [&](const TransEntry& e, TransEntry*) {
         if (e.flags & TT_EXACT) {
             advice.exact_move = e.move;
             advice.exact_depth = e.lower_depth;
@@ -137,7 +133,8 @@ static HashAdvice probe_root() {
             advice.hash_move = e.move;
             advice.hash_depth = e.lower_depth;
         }
-    }
+        return false;
+    });
     return advice;
 }
 

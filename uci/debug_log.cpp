@@ -54,7 +54,8 @@ void set_debug_log(const char* path) {
         set_output_tap(nullptr);
     }
     if (!*path || !std::strcmp(path, "<empty>")) return;
-    log_file = std::fopen(path, "a");
+    // Binary: lines end in a line feed alone on every system, as the output does.
+    log_file = std::fopen(path, "ab");
     if (!log_file) {
         char text[160];
         std::snprintf(text, sizeof text, "debug log: cannot open %.100s", path);

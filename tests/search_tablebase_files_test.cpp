@@ -174,7 +174,6 @@ class TablebaseBadInput : public ::testing::TestWithParam<BadInputCase> {};
 
 TEST_P(TablebaseBadInput, LeavesTheFileOutWithItsReason) {
     SKIP_WITHOUT_TABLES(false);
-    ensure_engine_ready();
     const BadInputCase& c = GetParam();
     const ScratchFolder scratch;
     ASSERT_FALSE(scratch.path.empty());
@@ -204,7 +203,6 @@ INSTANTIATE_TEST_SUITE_P(Cases, TablebaseBadInput, ::testing::ValuesIn(BAD_INPUT
 
 TEST(TablebaseLoading, LoadsAgainUnloadsAndLoadsOnceMore) {
     SKIP_WITHOUT_TABLES(false);
-    ensure_engine_ready();
     for (int round = 0; round < 2; ++round) {
         const TablebaseLoad load = load_tablebases(shared().c_str());
         EXPECT_EQ(load.wdl_tables, shared_table_count());

@@ -191,7 +191,6 @@ namespace {
 
 TEST(TablebaseRanking, WithoutDistanceTablesRanksByWinDrawLoss) {
     SKIP_WITHOUT_TABLES(true);
-    ensure_engine_ready();
     const ScratchFolder scratch;
     ASSERT_FALSE(scratch.path.empty());
     for (const std::string& table : table_names(syzygy_dir()))
@@ -314,7 +313,6 @@ TEST(TablebaseBuild, WithoutTheProberNothingLoads) {
 #if VELDOR_SYZYGY
     GTEST_SKIP() << "this build probes tablebases";
 #else
-    ensure_engine_ready();
     const TablebaseLoad load = load_tablebases(syzygy_dir().c_str());
     EXPECT_EQ(load.pieces, 0);
     ASSERT_EQ(load.left_out.size(), 1u);

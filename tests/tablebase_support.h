@@ -53,7 +53,6 @@ struct ScratchFolder {
 #endif
 
 inline void load_shared_tables() {
-    ensure_engine_ready();
     const TablebaseLoad load = load_tablebases(syzygy_dir().c_str());
     ASSERT_GT(load.pieces, 0);
 }

@@ -52,6 +52,7 @@ static const char* const BENCH_POSITIONS[] = {
 
 void run_bench(int depth) {
     set_hash_size(16);
+    tt_fault_in();  // on large pages, as "isready" has them before a game
     uint64_t total_nodes = 0;
     const int64_t start = now_ms();
     int index = 0;

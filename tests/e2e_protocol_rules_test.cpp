@@ -67,7 +67,7 @@ INSTANTIATE_TEST_SUITE_P(Transcripts, SearchMovesAnswer, ::testing::ValuesIn(SEA
 struct HeldCase {
     const char* name;
     std::vector<std::string> options;
-    const char* earlier_go;  // a search of the same position first, or nullptr
+    const char* earlier;  // a search or a command in the same position first, or nullptr
     const char* position;
     const char* go;
     const char* interjection;  // sent during the search; it must not end it
@@ -78,7 +78,7 @@ const HeldCase HELD_CASES[] = {
     // "ponderhit" means the pondered move was played: only "go ponder" has one.
     {"ponderhit_always_infinite", {"Move on Ponderhit value Always"}, nullptr, "startpos", "go infinite", "ponderhit"},
     {"ponderhit_after_timed_search", {"MultiPV value 5"}, "go movetime 500", BARE_KINGS, "go", "ponderhit"},
-    {"ponderhit_idle_then_ponder", {}, "ponderhit", "startpos", "go ponder", "isready"},  // sent idle first
+    {"ponderhit_idle_then_ponder", {}, "ponderhit", "startpos", "go ponder", "isready"},
     // "infinite" holds the answer whatever other limits end the iterations.
     {"infinite_with_clocks", {}, nullptr, "startpos", "go wtime 200 btime 200 infinite", "isready"},
     {"infinite_depth", {}, nullptr, "startpos", "go infinite depth 3", "isready"},
@@ -95,8 +95,10 @@ TEST_P(HeldAnswer, ComesOnlyAfterStop) {
     const HeldCase& c = GetParam();
     set_options(c.options);
     engine.send(std::string("position ") + c.position);
-    if (c.earlier_go && std::string(c.earlier_go) == "ponderhit") engine.send("ponderhit");
-    else if (c.earlier_go) answer_to(c.earlier_go);
+    if (c.earlier && std::string(c.earlier).rfind("go", 0) == 0)
+        answer_to(c.earlier);
+    else if (c.earlier)
+        engine.send(c.earlier);
     sync_engine(engine);
     engine.send(c.go);
     engine.send(c.interjection);

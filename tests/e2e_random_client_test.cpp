@@ -78,7 +78,7 @@ private:
 
     void note(const std::string& line) {
         recent.push_back(line);
-        if (recent.size() > 60) recent.pop_front();
+        if (recent.size() > 200) recent.pop_front();
     }
 
     void send(const std::string& line) {
@@ -217,7 +217,10 @@ private:
         GoLine g = random_go(legal);
         const bool bare = !g.limited;
         // Held until "stop": infinite, a bare go, and go ponder until its hit.
+        // After the hit, one that would analyse on may answer or hold, by the
+        // Move on Ponderhit option: it gets a "stop" too.
         bool held = g.infinite || g.ponder || bare;
+        bool unsettled = false;
         send(g.text);
         std::vector<std::string> found;
         for (int n = pick(4); n > 0 && found.empty(); --n) {
@@ -227,18 +230,21 @@ private:
             case 0: send("isready"); break;
             case 1:
                 send("ponderhit");
-                if (g.ponder) held = g.infinite || bare;
+                if (g.ponder) {
+                    unsettled = g.infinite || bare;
+                    held = false;
+                }
                 g.ponder = false;
                 break;
             case 2: send_option(); break;
             case 3: send(pick(2) ? "d" : "eval"); break;  // idle or not, the position stays
-            default: send("stop"); held = false; break;
+            default: send("stop"); held = unsettled = false; break;
             }
         }
-        if (found.empty() && held) {
+        if (found.empty() && (held || unsettled)) {
             found = drain(pick(50));
-            EXPECT_TRUE(found.empty()) << "answered before stop: " << g.text;
-            send("stop");
+            EXPECT_TRUE(found.empty() || !held) << "answered before stop: " << g.text;
+            if (found.empty()) send("stop");
         }
         std::string line;
         while (found.empty()) {

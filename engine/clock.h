@@ -17,6 +17,7 @@ struct GoParams {
     int64_t clock_increment[2];
     int32_t movestogo;         // 0 = sudden death
     bool ponder;               // the word "ponder" was given
+    bool infinite;             // the word "infinite" was given
     uint64_t nodes;            // NODES_UNSET when not given
     int mate;                  // moves; 0 when not given
     int perft_depth;           // NO_PERFT unless the line asks for a perft count
@@ -26,7 +27,7 @@ struct GoParams {
 constexpr int NO_PERFT = -1;
 
 // A go line that sets no limit at all.
-constexpr GoParams NO_LIMITS = {255, TIME_UNSET, {TIME_UNSET, TIME_UNSET}, {0, 0}, 0, false, NODES_UNSET, 0, NO_PERFT, {}, 0};
+constexpr GoParams NO_LIMITS = {255, TIME_UNSET, {TIME_UNSET, TIME_UNSET}, {0, 0}, 0, false, false, NODES_UNSET, 0, NO_PERFT, {}, 0};
 
 // The start of the current time-control period, kept from one go to the next.
 struct TimePeriod {

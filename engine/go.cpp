@@ -104,9 +104,10 @@ void start_search() {
     start_strength_limit();
     search_start = limit_start = now_us();
     ponder_move = 0;
+    const bool skip = position_unsearchable();
+    if (!skip) keep_legal_search_moves();
     clear_root_results();
     start_lines(1);
-    const bool skip = position_unsearchable();
     set_up_root();
     tt_age_advance();
     if (!skip) {
@@ -122,9 +123,7 @@ void start_search() {
         previous_search_depth = best_depth;
         take_back_to_root();
         if (line_count == 1 && !strength_limited) play_deepest_result();
-        // Abandoned before the first root move was scored: the first move
-        // in order is still a legal answer.
-        if (best_move == 0) best_move = root_moves[0] & MOVE_IDENTITY;
+        if (best_move == 0) best_move = unsearched_answer();
     }
     if (line_count > 1)
         protocol().show_lines(since_start());

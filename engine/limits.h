@@ -16,6 +16,12 @@ struct SearchLimits {
     // "searchmoves": the only root moves to search; none = every legal move.
     Move search_moves[MAX_MOVES];
     int search_move_count;
+    // "go infinite": the answer waits for "stop", whatever other limits end
+    // the iterations first.
+    bool infinite;
+    // The make-move polls that also serve the clock and the input: those
+    // with these low bits of the White move count all zero.
+    uint64_t service_mask;
 };
 extern SearchLimits limits;
 

@@ -49,9 +49,9 @@ void poll(int d) {
         await_release();
         abort_search();
     }
-    // Under a node limit make-move calls in more often than every 4096 White
-    // moves; the clock and the input are still served at that pace.
-    if (d == 0 && (nodes_white & POLL_MASK_DEFAULT) != 0) return;
+    // Under a node limit make-move may call in more often; the clock and the
+    // input are still served at their own pace.
+    if (d == 0 && (nodes_white & limits.service_mask) != 0) return;
     int64_t now = now_us();
     int64_t limit_time = now - limit_start;
     int64_t report_time_now = now - search_start;
@@ -68,11 +68,11 @@ void poll(int d) {
     protocol().serve_input(false);
 }
 
-// Analysis with neither a clock, a move time, a depth, a node count nor a
-// mate to find: "go infinite" and a bare "go".
+// "go infinite" whatever limits come with it, and a bare "go", which sets
+// neither a clock, a move time, a depth, a node count nor a mate to find.
 static bool analysing() {
-    return search_unlimited && limits.time.hard_limit == TIME_UNSET && limits.max_depth == 255 &&
-           limits.node_limit == NODES_UNSET && limits.mate_goal > MATE;
+    return limits.infinite || (search_unlimited && limits.time.hard_limit == TIME_UNSET && limits.max_depth == 255 &&
+                               limits.node_limit == NODES_UNSET && limits.mate_goal > MATE);
 }
 
 void await_release() {
@@ -80,6 +80,8 @@ void await_release() {
 }
 
 void ponder_hit() {
+    // "The move pondered on was played": it means nothing to any other search.
+    if (!pondering) return;
     pondering = false;
     switch (ponderhit_mode) {
     case 3:  // Always: play the ponder search's move now

@@ -13,5 +13,6 @@ void abort_search();
 void await_release();
 
 // "ponderhit": leaves ponder mode and, by the Move on Ponderhit option,
-// ends the search now, keeps it going, or restarts its clock.
+// ends the search now, keeps it going, or restarts its clock. Ignored
+// unless a "go ponder" search is pondering.
 void ponder_hit();

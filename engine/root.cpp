@@ -157,17 +157,31 @@ template <Color C> static bool instant_answer(const HashAdvice& a, bool checked)
     return v < value;
 }
 
+template <Color C> static bool leaves_king_safe(Move m) {
+    make_move<C>(m);
+    evaluate(EVAL_WIDE_LO, EVAL_WIDE_HI, 0);
+    const bool legal = !in_check<C>(pos);
+    unmake_move<C>(m);
+    return legal;
+}
+
+// The moves of the root position, legal or not; its attack maps are set.
+template <Color C> static void generate_root_moves(Move* generated, bool root_in_check) {
+    if (root_in_check) {
+        gen_evasions<C>(generated, ~Bitboard(0));
+    } else {
+        Move* end = gen_captures<C>(generated, men<Them<C>>());
+        gen_quiet<C>(end);
+    }
+}
+
 // Keeps the generated moves that do not leave the own king attacked, with
 // captures keyed by victim and attacker and a quiet hash move in front.
 template <Color C> static int build_root_moves(const Move* generated, Move hash_move) {
     int count = 0;
     for (const Move* g = generated; *g; ++g) {
         const Move m = *g & MOVE_IDENTITY;
-        make_move<C>(m);
-        evaluate(EVAL_WIDE_LO, EVAL_WIDE_HI, 0);
-        const bool legal = !in_check<C>(pos);
-        unmake_move<C>(m);
-        if (legal) root_moves[count++] = m;
+        if (leaves_king_safe<C>(m)) root_moves[count++] = m;
     }
     root_moves[count] = 0;
     for (int i = 0; i < count; ++i) {
@@ -192,14 +206,13 @@ template <Color C> static int build_root_moves(const Move* generated, Move hash_
 }
 
 // With "searchmoves" only the listed root moves are searched, in the order
-// they have; a list naming no legal move restricts nothing.
+// they have (the list holds legal moves only, see keep_legal_search_moves).
 static int restrict_root_moves(int count) {
     if (limits.search_move_count == 0) return count;
     int kept = 0;
     for (int i = 0; i < count; ++i)
         if (move_listed(limits.search_moves, limits.search_move_count, root_moves[i] & MOVE_IDENTITY))
             root_moves[kept++] = root_moves[i];
-    if (kept == 0) return count;
     root_moves[kept] = 0;
     return kept;
 }
@@ -261,16 +274,16 @@ template <Color C> static void search_further_lines(int depth) {
     if (reports_new_best(depth)) protocol().show_lines(since_start());
 }
 
-template <Color C> static void iterate() {
+// Evaluates the root, which sets its attack maps; true when it is in check.
+template <Color C> static bool evaluate_root() {
     evaluate(EVAL_WIDE_LO, EVAL_WIDE_HI, 0);
-    const bool root_in_check = (attacks_by<Them<C>>(pos) & pieces<C>(KING)) != 0;
+    return (attacks_by<Them<C>>(pos) & pieces<C>(KING)) != 0;
+}
+
+template <Color C> static void iterate() {
+    const bool root_in_check = evaluate_root<C>();
     Move generated[MAX_MOVES];
-    if (root_in_check) {
-        gen_evasions<C>(generated, ~Bitboard(0));
-    } else {
-        Move* end = gen_captures<C>(generated, men<Them<C>>());
-        gen_quiet<C>(end);
-    }
+    generate_root_moves<C>(generated, root_in_check);
     const HashAdvice advice = probe_root();
     // Several lines ask for more than the instant answer has. Helpers search
     // one line and leave the lines' records to the main thread.
@@ -310,4 +323,43 @@ void search_root() {
         iterate<White>();
     else
         iterate<Black>();
+}
+
+// The search and every answer it may give keep to the listed moves that are
+// legal here, in the order given. Done before the search starts: a poll
+// may end it while the root moves are still being tried. A list that names
+// no legal move restricts nothing.
+template <Color C> static void keep_legal_moves_listed() {
+    Move generated[MAX_MOVES];
+    generate_root_moves<C>(generated, evaluate_root<C>());
+    int kept = 0;
+    for (int i = 0; i < limits.search_move_count; ++i) {
+        const Move m = limits.search_moves[i];
+        bool generated_here = false;
+        for (const Move* g = generated; *g && !generated_here; ++g) generated_here = (*g & MOVE_IDENTITY) == m;
+        if (generated_here && leaves_king_safe<C>(m)) limits.search_moves[kept++] = m;
+    }
+    limits.search_move_count = kept;
+}
+
+template <Color C> static Move first_legal_move() {
+    Move generated[MAX_MOVES];
+    generate_root_moves<C>(generated, evaluate_root<C>());
+    for (const Move* g = generated; *g; ++g)
+        if (leaves_king_safe<C>(*g & MOVE_IDENTITY)) return *g & MOVE_IDENTITY;
+    return 0;
+}
+
+void keep_legal_search_moves() {
+    if (limits.search_move_count == 0) return;
+    if (board.side_to_move == White)
+        keep_legal_moves_listed<White>();
+    else
+        keep_legal_moves_listed<Black>();
+}
+
+Move unsearched_answer() {
+    if (limits.search_move_count > 0) return limits.search_moves[0];
+    if (root_moves[0] != 0) return root_moves[0] & MOVE_IDENTITY;
+    return board.side_to_move == White ? first_legal_move<White>() : first_legal_move<Black>();
 }

@@ -1,7 +1,7 @@
 #include "engine/settings.h"
 
 bool option_ponder = false;
-int ponderhit_mode = 0;
+int ponderhit_mode = 2;
 int move_overhead_ms = 0;
 int multipv_option = 1;
 bool limit_strength = false;

@@ -5,6 +5,8 @@
 
 #include <windows.h>
 
+#include <cstring>
+
 namespace {
 
 // The right must be granted to the account by an administrator and then
@@ -40,6 +42,11 @@ void* zeroed_block(uint64_t bytes) {
     }
     return VirtualAlloc(nullptr, SIZE_T(bytes), MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
 }
+
+// Large pages come with the block or not at all.
+void give_large_pages(void*, uint64_t) {}
+
+void discard_pages(void* part, uint64_t bytes) { std::memset(part, 0, SIZE_T(bytes)); }
 
 void release_block(void* block, uint64_t) {
     if (block) VirtualFree(block, 0, MEM_RELEASE);

@@ -50,11 +50,13 @@ uint64_t fitting_entries(uint64_t entries) {
     return entries;
 }
 
+// The pages faulted in are kept; the rest, which a search may have touched
+// a small page at a time, are given back, to be faulted in as large pages.
 void clear_entries() {
     if (table_untouched.load(std::memory_order_relaxed)) return;
-    std::memset(trans_table, 0, table_bytes());
+    std::memset(trans_table, 0, faulted_bytes);
+    discard_pages(reinterpret_cast<unsigned char*>(trans_table) + faulted_bytes, table_bytes() - faulted_bytes);
     table_untouched.store(true, std::memory_order_relaxed);
-    faulted_bytes = table_bytes();
 }
 
 // The entry of a bucket to overwrite: the most stale one, and among entries
@@ -205,6 +207,8 @@ void tt_clear() {
     tt_age = 0;
 }
 
+bool tt_faulted_in() { return faulted_bytes >= table_bytes(); }
+
 bool tt_in_use() { return !table_untouched.load(std::memory_order_relaxed); }
 
 bool tt_fault_in_part() {
@@ -216,6 +220,7 @@ bool tt_fault_in_part() {
     // page; a read alone would map the shared zero page.
     volatile unsigned char* bytes = reinterpret_cast<unsigned char*>(trans_table);
     const uint64_t end = faulted_bytes + PART < table_bytes() ? faulted_bytes + PART : table_bytes();
+    give_large_pages(reinterpret_cast<unsigned char*>(trans_table) + faulted_bytes, end - faulted_bytes);
     for (uint64_t i = faulted_bytes; i < end; i += PAGE) bytes[i] = bytes[i];
     faulted_bytes = end;
     return true;

@@ -143,6 +143,8 @@ void tt_clear();
 void tt_fault_in();
 // The same for the next 2 MB only; false when the whole table is faulted in.
 bool tt_fault_in_part();
+// Every page of the table is faulted in.
+bool tt_faulted_in();
 // A search has started (or an entry was stored) since the table was
 // installed or cleared.
 bool tt_in_use();

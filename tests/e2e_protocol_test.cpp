@@ -221,13 +221,12 @@ struct HashCase {
     long change_mb;  // expected change of the table size, roughly
 };
 
-// Each line is sent after the table is back at its default size. (The
-// largest size, which may not fit this machine, has its own test.)
+// Each line is sent after the table is back at its default size; a value
+// out of range is clamped. (The largest size, which may not fit this
+// machine, has its own tests.)
 const HashCase HASH_CASES[] = {
-    {"setoption name Hash value 3", 0},
-    {"setoption name Hash value 16385", 0},
-    {"setoption name Hash value -4", 0},
-    {"setoption name Hash value 99999999999999999999999", 0},
+    {"setoption name Hash value 3", -124},
+    {"setoption name Hash value -4", -124},
     {"setoption name Hash value", 0},
     {"setoption name hash value 4", -124},
     {"setoption name HASH value 16", -112},
@@ -282,7 +281,7 @@ bool ponders(Engine& engine) {
     });
 }
 
-TEST(Options, PonderValuesAndResetByUci) {
+TEST(Options, PonderValuesKeptByUci) {
     Engine engine;
     engine.send("uci");
     engine.read_until("uciok");
@@ -298,7 +297,7 @@ TEST(Options, PonderValuesAndResetByUci) {
     engine.send("setoption name Ponder value 1");
     engine.send("uci");
     EXPECT_EQ(engine.read_until("uciok").size(), 6 + OPTION_LINES.size() + 1);
-    EXPECT_FALSE(ponders(engine));
+    EXPECT_TRUE(ponders(engine));
 }
 
 struct BadPosition {

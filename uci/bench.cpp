@@ -79,6 +79,7 @@ int bench_from_arguments(const char* program, int argc, char** argv) {
 
 void run_bench(int depth) {
     set_hash_size(16);
+    tt_fault_in();  // on large pages, as "isready" has them before a game
     uint64_t total_nodes = 0;
     const int64_t start = now_ms();
     int index = 0;

@@ -34,11 +34,13 @@ void print_banner() {
                "a UCI chess engine by the Veldor team\n");
 }
 
+// The range of the Hash option, in MB.
+constexpr int MIN_HASH_MB = 4;
+constexpr int MAX_HASH_MB = 16384;
+
+// The options keep their values: a GUI may send "uci" again at any time.
 void reply_uci() {
     cpu_count = processor_count();
-    option_ponder = false;
-    ponderhit_mode = 2;
-    chess960 = false;
     write_text("id name Veldor 0.09\n"
                "id author the Veldor team\n"
                "id version 0.09\n"
@@ -48,7 +50,7 @@ void reply_uci() {
     char options[1024];
     std::snprintf(options, sizeof options,
                   "id threads %d\n"
-                  "option name Hash type spin default 128 min 4 max 16384\n"
+                  "option name Hash type spin default 128 min %d max %d\n"
                   "option name Ponder type check default false\n"
                   "option name Move on Ponderhit type combo default Sometimes var Never var Sometimes var Always\n"
                   "option name Threads type spin default 1 min 1 max %d\n"
@@ -61,7 +63,8 @@ void reply_uci() {
                   "option name UCI_Chess960 type check default false\n"
                   "option name Debug Log File type string default <empty>\n"
                   "uciok\n",
-                  search_thread_count(), MAX_SEARCH_THREADS, MAX_MOVE_OVERHEAD, MAX_MULTIPV, MAX_ELO, MIN_ELO, MAX_ELO);
+                  search_thread_count(), MIN_HASH_MB, MAX_HASH_MB, MAX_SEARCH_THREADS, MAX_MOVE_OVERHEAD, MAX_MULTIPV,
+                  MAX_ELO, MIN_ELO, MAX_ELO);
     write_text(options);
 }
 
@@ -127,9 +130,9 @@ static void set_option(char* line) {
         if (matches_option(value, "true", "yes", "1")) chess960 = true;
         if (matches_option(value, "false", "no", "0")) chess960 = false;
     } else if (same_name(name, "Hash")) {
-        // Leading digits only; the saturating read keeps absurd values out of range.
-        long long mb = std::strtoll(value, nullptr, 10);
-        if (mb >= 4 && mb <= 16384) set_hash_option(uint64_t(mb));
+        int mb = 0;
+        set_spin(value, MIN_HASH_MB, MAX_HASH_MB, mb);
+        if (mb != 0) set_hash_option(uint64_t(mb));
     } else if (same_name(name, "Threads")) {
         int threads = search_thread_count();
         set_spin(value, 1, MAX_SEARCH_THREADS, threads);
@@ -176,9 +179,10 @@ static bool dispatch_at_any_time(char* line) {
         abort_search();
     } else if (!std::strcmp(line, "isready")) {
         // A new table is faulted in here, off the clock: a GUI waits for
-        // "readyok" before its first search. Not during a search, which it
-        // would hold up.
-        if (!searching) tt_fault_in();
+        // "readyok" before its first search. Not a table a search has used:
+        // this "isready" may have come with "stop", and the idle time after
+        // the search faults in the rest anyway.
+        if (!searching && !tt_in_use()) tt_fault_in();
         write_line("readyok");
     } else if (!std::strcmp(line, "ucinewgame")) {
         // A search ends first; the reset comes once it has.
@@ -194,12 +198,28 @@ static bool dispatch_at_any_time(char* line) {
     return true;
 }
 
+// Commands that set up or examine the position, which the search holds.
+static bool needs_idle_engine(const char* line) {
+    return starts_with(line, "go") || starts_with(line, "position") || !std::strcmp(line, "d") ||
+           !std::strcmp(line, "eval");
+}
+
+// One line, so that a GUI or a user learns why nothing came back.
+static void say_ignored(const char* line) {
+    const char* end = std::strpbrk(line, " \t");
+    const int length = end ? int(end - line) : int(std::strlen(line));
+    char text[96];
+    std::snprintf(text, sizeof text, "%.*s ignored during a search", length < 32 ? length : 32, line);
+    write_info_string(text);
+}
+
 void dispatch_command(char* line) {
     if (dispatch_at_any_time(line)) return;
     if (searching) {
         // A GUI should not change options while the engine thinks; those
         // that do still get them, once the search is over.
         if (starts_with(line, "setoption")) deferred_lines.emplace_back(line);
+        if (needs_idle_engine(line)) say_ignored(line);
         return;
     }
     if (starts_with(line, "setoption")) {

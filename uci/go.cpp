@@ -77,6 +77,7 @@ GoParams read_go_params(const char* line) {
     if (!next_word(line, key)) return go;  // "go" itself
     while (next_word(line, key)) {
         if (word_is(key, "ponder")) go.ponder = true;
+        if (word_is(key, "infinite")) go.infinite = true;
         if (word_is(key, "searchmoves")) read_search_moves(line, go);
         if (!word_in(key, NUMBER_KEYS)) continue;
         // A keyword that ends the line has no value and is ignored.

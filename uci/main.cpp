@@ -10,12 +10,13 @@
 #include "uci/report.h"
 
 // Idle time after a search faults in the rest of the table a piece at a
-// time, stopping as soon as input waits, so that a GUI that never sends
-// "isready" gets a warm table from its second search on. Its first search
-// pays for the touches it makes: faulting the whole table in at "go" would
-// spend the GUI's clock, which runs from "go", on every page, seconds for
-// the largest tables. A table no search has used waits for "isready" or
-// "ucinewgame", so that start-up and "uciok" stay quick.
+// time, on large pages, stopping as soon as input waits, so that a GUI that
+// never sends "isready" gets a warm table from its second search on. Its
+// first search touches the pages it needs a small page at a time: faulting
+// the whole table in at "go", or large pages at each first touch, would
+// spend the GUI's clock, which runs from "go", seconds for the largest
+// tables. A table no search has used waits for "isready" or "ucinewgame",
+// so that start-up and "uciok" stay quick.
 static void fault_in_while_idle() {
     while (tt_in_use() && !input_pending() && tt_fault_in_part()) {
     }

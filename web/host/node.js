@@ -9,36 +9,33 @@ if (typeof process == 'object' && process.versions && process.versions.node &&
   if (!Module['wasmBinary']) Module['wasmBinary'] = fs.readFileSync(__filename.replace(/\.js$/, '.wasm'));
   const ring = new SharedArrayBuffer(16 + 65536);
   Module['veldorInput'] = ring;
+  // The reader waits in its own event loop, never in a blocking read, so
+  // that the process can end while input is still open.
   const reader = new (require('worker_threads').Worker)(`
     const fs = require('fs');
     const ring = require('worker_threads').workerData;
     const counts = new Int32Array(ring, 0, 4);
     const bytes = new Uint8Array(ring, 16);
-    const chunk = Buffer.alloc(bytes.length);
-    const pause = new Int32Array(new SharedArrayBuffer(4));
-    for (;;) {
-      let n = 0;
-      try {
-        n = fs.readSync(0, chunk, 0, chunk.length, null);
-      } catch (e) {
-        // A terminal or pipe left non-blocking by another process: try again.
-        if (e.code === 'EAGAIN') { Atomics.wait(pause, 0, 0, 5); continue; }
-      }
-      if (n === 0) break;
-      for (let sent = 0; sent < n;) {
+    const kind = fs.fstatSync(0);
+    const input = require('tty').isatty(0) ? new (require('tty').ReadStream)(0)
+      : kind.isFIFO() || kind.isSocket() ? new (require('net').Socket)({ fd: 0, readable: true, writable: false })
+      : fs.createReadStream(null, { fd: 0 });
+    input.on('data', (chunk) => {
+      for (let sent = 0; sent < chunk.length;) {
         const written = Atomics.load(counts, 0);
         const read = Atomics.load(counts, 1);
         const room = bytes.length - ((written - read) >>> 0);
         if (room === 0) { Atomics.wait(counts, 1, read); continue; }
-        const m = Math.min(room, n - sent);
-        for (let i = 0; i < m; i++) bytes[(written + i) & (bytes.length - 1)] = chunk[sent + i];
-        Atomics.store(counts, 0, (written + m) | 0);
+        const n = Math.min(room, chunk.length - sent);
+        for (let i = 0; i < n; i++) bytes[(written + i) & (bytes.length - 1)] = chunk[sent + i];
+        Atomics.store(counts, 0, (written + n) | 0);
         Atomics.notify(counts, 0);
-        sent += m;
+        sent += n;
       }
-    }
-    Atomics.store(counts, 2, 1);
-    Atomics.notify(counts, 0);
+    });
+    const close = () => { Atomics.store(counts, 2, 1); Atomics.notify(counts, 0); };
+    input.on('end', close);
+    input.on('error', close);
   `, { eval: true, workerData: ring });
   reader.unref();
 }

@@ -1,7 +1,8 @@
 # The WebAssembly build (emcmake cmake): the engine and its tools as
 # programs for Node.js, and the page in web/ that runs the engine in a
-# worker. Helpers of a parallel search are workers too, started with the
-# engine, since a blocked engine cannot start one later.
+# worker. Helpers of a parallel search are workers too: the pool is made
+# ready, loaded, before the engine starts, since an engine blocked in its
+# input or its search never lets a new worker load.
 set(VELDOR_TESTS OFF CACHE BOOL "Build the unit and end-to-end tests")
 set(VELDOR_WASM_HELPERS 7 CACHE STRING "Helper threads the WebAssembly engine keeps ready")
 
@@ -19,7 +20,6 @@ add_compile_definitions(VELDOR_WASM_HELPERS=${VELDOR_WASM_HELPERS})
 add_link_options(
   -pthread
   -sPTHREAD_POOL_SIZE=${VELDOR_WASM_HELPERS}
-  -sPTHREAD_POOL_DELAY_LOAD=1
   # A growing shared heap slows only the loader's own JavaScript, which
   # touches the heap for a line of input or output at a time.
   -sALLOW_MEMORY_GROWTH=1

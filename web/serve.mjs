@@ -23,8 +23,10 @@ export const ISOLATION_HEADERS = {
   'Cross-Origin-Resource-Policy': 'same-origin',
 };
 
-// Listens on the loopback address; port 0 takes a free one.
-export function serve(folder, port) {
+// Listens on the loopback address; port 0 takes a free one. Unisolated, it
+// leaves the isolation headers out, as a host that is not set up would.
+export function serve(folder, port, { isolated = true } = {}) {
+  const isolation = isolated ? ISOLATION_HEADERS : {};
   const root = resolve(folder);
   const server = createServer(async (request, response) => {
     try {
@@ -36,11 +38,11 @@ export function serve(folder, port) {
       response.writeHead(200, {
         'Content-Type': TYPES[extname(file)] || 'application/octet-stream',
         'Cache-Control': 'no-cache',
-        ...ISOLATION_HEADERS,
+        ...isolation,
       });
       response.end(request.method === 'HEAD' ? undefined : body);
     } catch {
-      response.writeHead(404, { 'Content-Type': 'text/plain', ...ISOLATION_HEADERS }).end('not found');
+      response.writeHead(404, { 'Content-Type': 'text/plain', ...isolation }).end('not found');
     }
   });
   return new Promise((done) => server.listen(port, '127.0.0.1', () => done(server)));

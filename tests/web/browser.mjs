@@ -25,9 +25,9 @@ function chromiumPath() {
   throw new Error('no Chromium on PATH');
 }
 
-// A browser and the page's server; close() ends both.
-export async function openBrowser() {
-  const server = await serve(pageFolder, 0);
+// A browser and the page's server (serve's options); close() ends both.
+export async function openBrowser(options) {
+  const server = await serve(pageFolder, 0, options);
   const profile = mkdtempSync(join(tmpdir(), 'veldor-chromium-'));
   const args = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
     '--disable-component-update', '--disable-sync', '--user-data-dir=' + profile];
@@ -60,5 +60,6 @@ export async function openPage(session, path = '/', viewport = { width: 1280, he
 
 // Waits for the engine's first readyok.
 export function engineReady(tab, timeout = 30000) {
-  return tab.waitForFunction(() => window.veldorPage && window.veldorPage.ready, { timeout });
+  // Polled by time: a tab behind another gets no animation frames.
+  return tab.waitForFunction(() => window.veldorPage && window.veldorPage.ready, { timeout, polling: 100 });
 }

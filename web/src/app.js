@@ -64,6 +64,8 @@ function startVeldor() {
     if (page.log.length > 400) page.log.splice(0, 200);
     if (line.startsWith('option name Threads')) offerThreads(Number(line.split(' max ')[1]));
   });
+  page.engine = engine;
+  page.game = () => ({ startFen: game.startFen, moves: game.moves.map((m) => m.uci), result: game.result });
   engine.send('uci');
   engine.send('setoption name Hash value 64');
   engine.ready().then(() => {
@@ -153,6 +155,7 @@ function choosePromotion(side, done) {
 }
 
 function userMove(uci) {
+  heldStatus = null;
   if (mode === 'analyse' && !atEnd(game)) truncate(game, game.cursor);
   if (!playMove(game, uci)) return renderBoard();
   afterMove();
@@ -162,51 +165,47 @@ function userMove(uci) {
 
 function begin() {
   const fen = params.get('fen');
-  if (fen) {
-    const refusal = checkFen(fen);
-    if (refusal) {
-      showFenMessage('The link\'s position is refused: ' + refusal);
-    } else {
-      game = createGame(fen);
-    }
-    setMode('analyse', { keepGame: true });
-    const think = Number(params.get('think'));
-    if (!refusal && think > 0) thinkAndPlay(think);
-    else refresh();
-    return;
-  }
-  if (params.get('mode') === 'analyse') return setMode('analyse', { keepGame: true });
+  const refusal = fen ? checkFen(fen) : null;
+  if (refusal) showFenMessage('The link\'s position is refused: ' + refusal);
+  const start = fen && !refusal ? new Chess(fen).fen() : START_FEN;
+  // Veldor against itself, for the page's tests: ?selfplay=1&tc=MIN+SEC.
   if (params.get('selfplay')) {
     play.engineSides = new Set(['w', 'b']);
-    return newGame(params.get('tc') || '1+0.05');
+    return newGame(params.get('tc') || '1+0.05', start);
   }
-  newGame();
+  if (!fen && params.get('mode') !== 'analyse') return newGame();
+  game = createGame(start);
+  setMode('analyse', { keepGame: true });
+  const think = Number(params.get('think'));
+  if (fen && !refusal && think > 0) thinkAndPlay(think);
 }
 
 // The link's "think": Veldor searches the position for that long and plays.
 function thinkAndPlay(ms) {
-  status(`Veldor thinks for ${ms} ms…`);
+  heldStatus = `Veldor thinks for ${ms} ms…`;
+  status(heldStatus);
   const token = ++analysis.token;
   engine.search([positionLine(game.moves.length)], 'go movetime ' + ms, null, (best) => {
     if (token !== analysis.token) return;
     const move = playMove(game, best);
     if (!move) {
       page.illegal.push(best);
-      status('Veldor answered an illegal move: ' + best);
+      heldStatus = 'Veldor answered an illegal move: ' + best;
     } else {
       page.firstMoveAt = page.firstMoveAt || performance.now();
-      status('Veldor plays ' + move.san);
+      heldStatus = 'Veldor plays ' + move.san;
     }
     refresh();
   });
 }
 
 function timeControl(text) {
-  const [minutes, seconds] = text.split('+').map(Number);
+  // "3+2"; a link's plus sign arrives as a blank.
+  const [minutes, seconds] = text.split(/[+ ]/).map(Number);
   return { base: minutes * 60000, increment: (seconds || 0) * 1000 };
 }
 
-function newGame(tcText) {
+function newGame(tcText, startFen = START_FEN) {
   cancelSearches();
   if (play.clock) play.clock.pause();
   if (!params.get('selfplay')) {
@@ -219,7 +218,7 @@ function newGame(tcText) {
   const tc = timeControl(tcText || $('timecontrol').value);
   play.clock = createClock(tc.base, tc.increment);
   play.active = true;
-  game = createGame();
+  game = createGame(startFen);
   engine && engine.send('ucinewgame');
   setMode('play', { keepGame: true });
   nextTurn();
@@ -398,6 +397,8 @@ function renderAnalysis() {
   bar.classList.toggle('flipped', orientation === 'black');
   $('evalfill').style.height = (best ? whiteShare(best.score) : 50) + '%';
   $('evaltext').textContent = best ? scoreText(best.score) : '';
+  // The figure stands at the end of the side ahead.
+  $('evaltext').classList.toggle('ahead-black', !!best && whiteShare(best.score) < 50);
   cg.setAutoShapes(analysisArrows());
 }
 
@@ -414,6 +415,7 @@ function analysisArrows() {
 }
 
 function playLine(moves) {
+  heldStatus = null;
   if (!atEnd(game)) truncate(game, game.cursor);
   for (const move of moves) if (!playMove(game, move.uci)) break;
   refresh();
@@ -454,6 +456,8 @@ function refresh() {
   $('take-back').disabled = !(mode === 'play' && game.moves.length > 0 && [...'wb'].some((s) => !play.engineSides.has(s)));
   if (game.result) status(game.result.reason + ' (' + game.result.score + ')');
   else if (mode === 'play' && play.active) status(turnText());
+  else if (mode === 'analyse' && heldStatus) status(heldStatus);
+  else if (mode === 'analyse') status((sideToMove(shownFen(game)) === 'w' ? 'White' : 'Black') + ' to move');
   if (mode === 'analyse') analyseShown();
 }
 
@@ -493,9 +497,13 @@ function renderMoves() {
 }
 
 function goTo(ply) {
+  heldStatus = null;
   game.cursor = Math.max(0, Math.min(game.moves.length, ply));
   refresh();
 }
+
+// A word on the analysis board that stays until the next move or step.
+let heldStatus = null;
 
 function status(text) {
   $('status').textContent = text;
@@ -521,6 +529,7 @@ async function setFen() {
     }
   }
   showFenMessage('');
+  heldStatus = null;
   game = createGame(new Chess(fen).fen());
   if (mode !== 'analyse') setMode('analyse', { keepGame: true });
   else refresh();

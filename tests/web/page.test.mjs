@@ -200,6 +200,23 @@ test('analysis shows three lines in standard notation, a clicked line plays on, 
   await tab.close();
 });
 
+test('with two threads the analysis runs and stops, and the engine answers after', async () => {
+  const { tab, errors } = await openPage(session, '/?mode=analyse');
+  await engineReady(tab);
+  await tab.select('#threads', '2');
+  for (let round = 1; round <= 2; round++) {
+    await tab.click('#analysis-toggle');
+    await tab.waitForFunction(() => document.querySelectorAll('#lines li').length === 3, { timeout: 30000 });
+    await tab.click('#analysis-toggle');
+    await tab.waitForFunction((n) => window.veldorPage.stopLatencies.length === n, {}, round);
+    assert.ok(await isReady(tab));
+  }
+  // A repeated uci names the threads the engine searches with.
+  await tab.evaluate(() => window.veldorPage.engine.send('uci'));
+  await tab.waitForFunction(() => window.veldorPage.log.includes('id threads 2'));
+  assert.deepEqual(errors, []);
+});
+
 test('a refused FEN leaves the position and says why, whether the rules or the engine refuse it', async () => {
   const { tab, errors } = await openPage(session, '/?mode=analyse');
   await engineReady(tab);

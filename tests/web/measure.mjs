@@ -141,6 +141,14 @@ try {
     console.log(`${String(native).padStart(9)} ${String(node).padStart(9)} ${String(chromium).padStart(9)}  ` +
       `node ${(node / native).toFixed(2)} chromium ${(chromium / native).toFixed(2)}  ${fen}`);
   }
+  // The page's engine with its helpers, on the first positions.
+  const page = engines[2];
+  for (const threads of [1, 2, 4]) {
+    await tab.evaluate((n) => window.veldorPage.engine.send('setoption name Threads value ' + n), threads);
+    const rates = [];
+    for (const fen of positions.slice(0, 4)) rates.push(await page.nps(fen));
+    console.log(`Chromium, Threads ${threads}: ${rates.join(' ')} nps`);
+  }
   for (const engine of engines) engine.close();
   const ratio = (xs) => geometricMean(xs.map((x, i) => x / figures[0][i])).toFixed(2);
   console.log(`geometric mean of the ratios to native: Node.js ${ratio(figures[1])}, Chromium ${ratio(figures[2])}`);

@@ -24,7 +24,7 @@ let orientation = 'white';
 // The game against Veldor: who plays which side, and its clock.
 const play = { engineSides: new Set(['b']), clock: null, active: false, elo: 0, token: 0 };
 // The analysis: on or off, how many lines, the lines of the position shown.
-const analysis = { on: false, multipv: 3, lines: [], fen: null, depth: 0, token: 0 };
+const analysis = { on: false, multipv: 3, lines: [], fen: null, token: 0 };
 
 const cg = Chessground($('board'), {
   fen: START_FEN,
@@ -346,13 +346,20 @@ function analyseShown() {
   renderAnalysisControls();
 }
 
+// Only the figures are taken as the lines come; the moves are put into
+// standard notation when the lines are drawn, at most once a frame, so that
+// a burst of lines never holds up the page's reading of the next ones.
 function takeInfo(line, fen) {
   const info = parseInfo(line);
   if (!info || info.pv.length === 0 || info.multipv > analysis.multipv) return;
-  const score = whiteScore(info, sideToMove(fen));
-  analysis.lines[info.multipv - 1] = { depth: info.depth, score, bound: info.bound, moves: numberedMoves(fen, sanLine(fen, info.pv)), nps: info.nps };
-  analysis.depth = info.depth;
+  analysis.lines[info.multipv - 1] = { depth: info.depth, score: whiteScore(info, sideToMove(fen)), pv: info.pv, nps: info.nps };
   scheduleAnalysisRender();
+}
+
+// The moves of a line in standard notation, kept with it once worked out.
+function lineMoves(line) {
+  if (!line.moves) line.moves = numberedMoves(analysis.fen, sanLine(analysis.fen, line.pv));
+  return line.moves;
 }
 
 let renderPending = false;
@@ -381,11 +388,12 @@ function renderAnalysis() {
     badge.textContent = scoreText(line.score);
     const pv = document.createElement('span');
     pv.className = 'pv';
-    line.moves.forEach((move, i) => {
+    const moves = lineMoves(line);
+    moves.forEach((move, i) => {
       const token = document.createElement('span');
       token.textContent = move.text;
       token.title = 'Play the line to here';
-      token.onclick = () => playLine(line.moves.slice(0, i + 1));
+      token.onclick = () => playLine(moves.slice(0, i + 1));
       pv.append(token, ' ');
     });
     item.append(badge, pv);
@@ -409,8 +417,8 @@ function formatNps(nps) {
 function analysisArrows() {
   if (mode !== 'analyse' || analysis.fen !== shownFen(game)) return [];
   const best = analysis.lines[0];
-  if (!best || best.moves.length === 0) return [];
-  const uci = best.moves[0].uci;
+  if (!best) return [];
+  const uci = best.pv[0];
   return [{ orig: uci.slice(0, 2), dest: uci.slice(2, 4), brush: 'paleBlue' }];
 }
 

@@ -126,12 +126,22 @@ test('a person plays a move and a promotion against Veldor; take back returns to
   await drag(tab, 'e2', 'e4');
   await tab.waitForFunction(() => window.veldorPage.game().moves.length === 2, { timeout: 30000 });
   await tab.screenshot({ path: join(screenshots, 'play.png') });
-  // An illegal try leaves the game as it was.
+  // An illegal try leaves the game as it was (the board reports a move a
+  // moment after the drop).
   await drag(tab, 'e4', 'e6');
+  await new Promise((resolve) => setTimeout(resolve, 100));
   assert.equal((await gameOf(tab)).moves.length, 2);
+  assert.equal(await tab.$eval('#fen', (input) => input.value), replay(await gameOf(tab)).fen());
   await tab.click('#take-back');
   await tab.waitForFunction(() => window.veldorPage.game().moves.length === 0);
   assert.equal(await text(tab, '#status'), 'Your move');
+  // Black against a weakened Veldor, which moves first.
+  await tab.select('#colour', 'b');
+  await tab.select('#strength', '1320');
+  await tab.click('#new-game');
+  await tab.waitForFunction(() => window.veldorPage.game().moves.length === 1, { timeout: 30000 });
+  replay(await gameOf(tab));
+  assert.match(await text(tab, '#player-top .name'), /^Veldor \(Elo 1320\) · white$/);
   assert.deepEqual(errors, []);
   await tab.close();
 
@@ -200,6 +210,26 @@ test('analysis shows three lines in standard notation, a clicked line plays on, 
   await tab.close();
 });
 
+test('a mate shows as #N from White\'s side, the bar all one colour', async () => {
+  const cases = [
+    { fen: 'k7/8/1K6/8/8/8/7Q/8 w - - 0 1', score: '#1', bar: 100 },
+    { fen: 'K7/8/1k6/8/8/8/7q/8 b - - 0 1', score: '#-1', bar: 0 },
+    { fen: '6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1', score: '#1', bar: 100 },
+  ];
+  const { tab, errors } = await openPage(session, '/?mode=analyse');
+  await engineReady(tab);
+  for (const { fen, score, bar } of cases) {
+    await tab.$eval('#fen', (input, value) => { input.value = value; }, fen);
+    await tab.click('#set-fen');
+    await tab.waitForFunction((start) => window.veldorPage.game().startFen === start, {}, new Chess(fen).fen());
+    await tab.click('#analysis-toggle');
+    await tab.waitForFunction((want) => document.querySelector('#lines li .score')?.textContent === want, { timeout: 30000 }, score);
+    assert.equal(await tab.$eval('#evalfill', (fill) => parseFloat(fill.style.height)), bar);
+    await tab.click('#analysis-toggle');
+  }
+  assert.deepEqual(errors, []);
+});
+
 test('with two threads the analysis runs and stops, and the engine answers after', async () => {
   const { tab, errors } = await openPage(session, '/?mode=analyse');
   await engineReady(tab);
@@ -221,28 +251,35 @@ test('a refused FEN leaves the position and says why, whether the rules or the e
   const { tab, errors } = await openPage(session, '/?mode=analyse');
   await engineReady(tab);
   const cases = [
-    { fen: 'not a position', says: /Position refused: Invalid FEN/ },
-    { fen: '8/8/8/8/8/8/8/8 w - - 0 1', says: /Position refused: Invalid FEN/ },
-    { fen: 'P3k3/8/8/8/8/8/8/4K3 w - - 0 1', says: /Position refused: Invalid FEN/ },
-    { fen: 'k7/8/8/8/8/8/8/K6Q w - - 0 1', says: /refused by Veldor: error positional: white captures king/ },
-    { fen: '4k3/8/8/8/8/8/8/4K3 w K - 0 1', says: /refused by Veldor: error positional: illegal castling/ },
+    { fen: 'not a position', by: 'rules', reason: 'Invalid FEN: castling availability is invalid' },
+    { fen: '8/8/8/8/8/8/8/8 w - - 0 1', by: 'rules', reason: 'Invalid FEN: missing white king' },
+    { fen: 'P3k3/8/8/8/8/8/8/4K3 w - - 0 1', by: 'rules', reason: 'Invalid FEN: some pawns are on the edge rows' },
+    { fen: 'k7/8/8/8/8/8/8/K6Q w - - 0 1', by: 'Veldor', reason: 'error positional: white captures king' },
+    { fen: '4k3/8/8/8/8/8/8/4K3 w K - 0 1', by: 'Veldor', reason: 'error positional: illegal castling' },
   ];
   const shown = await tab.$eval('#fen', (input) => input.value);
-  for (const { fen, says } of cases) {
+  // The rules library's own words are the message.
+  const rulesSay = (fen) => { try { new Chess(fen); return null; } catch (error) { return error.message; } };
+  for (const { fen, by, reason } of cases) {
+    if (by === 'rules') assert.equal(rulesSay(fen), reason);
     await tab.$eval('#fen', (input, value) => { input.value = value; }, fen);
     await tab.click('#set-fen');
     await tab.waitForFunction(() => document.getElementById('fen-message').textContent !== '');
-    assert.match(await text(tab, '#fen-message'), says);
+    assert.equal(await text(tab, '#fen-message'), (by === 'rules' ? 'Position refused: ' : 'Position refused by Veldor: ') + reason);
     assert.equal((await gameOf(tab)).startFen, new Chess().fen());
     await tab.$eval('#fen-message', (message) => { message.textContent = ''; });
   }
-  // The link's position refused the same way.
-  const link = await openPage(session, '/?fen=' + encodeURIComponent('8/8/8/8/8/8/8/8 w - - 0 1'));
-  await link.tab.waitForFunction(() => document.getElementById('fen-message').textContent !== '');
-  assert.match(await text(link.tab, '#fen-message'), /refused/);
+  // A link's position refused the same ways.
+  for (const { fen, reason } of cases) {
+    const link = await openPage(session, '/?fen=' + encodeURIComponent(fen) + '&think=100');
+    await link.tab.waitForFunction(() => document.getElementById('fen-message').textContent !== '');
+    assert.equal(await text(link.tab, '#fen-message'), 'The link\'s position is refused: ' + reason);
+    assert.equal((await gameOf(link.tab)).startFen, new Chess().fen());
+    assert.deepEqual(link.errors, []);
+    await link.tab.close();
+  }
   assert.equal(await tab.$eval('#fen', (input) => input.value), shown);
   assert.deepEqual(errors, []);
-  await link.tab.close();
   await tab.close();
 });
 
@@ -327,7 +364,7 @@ test('at phone width the board, the clocks and the controls fit the screen', asy
   await tab.close();
 });
 
-test('without cross-origin isolation the page says why the engine cannot run', async () => {
+test('without cross-origin isolation or WebAssembly the page says why the engine cannot run', async () => {
   const plain = await openBrowser({ isolated: false });
   try {
     const { tab } = await openPage(plain, '/');
@@ -338,4 +375,16 @@ test('without cross-origin isolation the page says why the engine cannot run', a
   } finally {
     await plain.close();
   }
+  // A browser without WebAssembly, on an isolated page.
+  const tab = await session.browser.newPage();
+  await tab.setViewport({ width: 1280, height: 860 });
+  await tab.evaluateOnNewDocument(() => { delete globalThis.WebAssembly; });
+  await tab.goto(session.origin + '/', { waitUntil: 'load' });
+  await tab.waitForSelector('#unsupported:not([hidden])');
+  assert.match(await text(tab, '#unsupported'), /no WebAssembly/);
+  // The board still takes moves, on the analysis board.
+  await drag(tab, 'e2', 'e4');
+  await tab.waitForFunction(() => window.veldorPage.game().moves.length === 1);
+  assert.deepEqual((await gameOf(tab)).moves, ['e2e4']);
+  assert.ok(await tab.$eval('#new-game', (button) => button.disabled));
 });

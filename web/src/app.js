@@ -19,6 +19,7 @@ window.veldorPage = page;
 
 let engine = null;
 let game = createGame();
+page.game = () => ({ startFen: game.startFen, moves: game.moves.map((m) => m.uci), result: game.result });
 let mode = 'play';
 let orientation = 'white';
 // The game against Veldor: who plays which side, and its clock.
@@ -51,8 +52,10 @@ function startVeldor() {
   if (reason) {
     $('unsupported').textContent = reason;
     $('unsupported').hidden = false;
+    // The banner moved the board: the board measures itself again.
+    cg.redrawAll();
     setEngineState('unavailable');
-    setMode('analyse');
+    begin();
     return;
   }
   engine = startEngine((error) => {
@@ -65,7 +68,6 @@ function startVeldor() {
     if (line.startsWith('option name Threads')) offerThreads(Number(line.split(' max ')[1]));
   });
   page.engine = engine;
-  page.game = () => ({ startFen: game.startFen, moves: game.moves.map((m) => m.uci), result: game.result });
   engine.send('uci');
   engine.send('setoption name Hash value 64');
   engine.ready().then(() => {
@@ -163,21 +165,22 @@ function userMove(uci) {
 
 // ---- playing a game
 
-function begin() {
+async function begin() {
   const fen = params.get('fen');
-  const refusal = fen ? checkFen(fen) : null;
+  const refusal = fen ? checkFen(fen) || (await engineRefusal(fen)) : null;
   if (refusal) showFenMessage('The link\'s position is refused: ' + refusal);
   const start = fen && !refusal ? new Chess(fen).fen() : START_FEN;
   // Veldor against itself, for the page's tests: ?selfplay=1&tc=MIN+SEC.
-  if (params.get('selfplay')) {
+  if (engine && params.get('selfplay')) {
     play.engineSides = new Set(['w', 'b']);
     return newGame(params.get('tc') || '1+0.05', start);
   }
-  if (!fen && params.get('mode') !== 'analyse') return newGame();
+  // Without the engine only the analysis board is left.
+  if (engine && !fen && params.get('mode') !== 'analyse') return newGame();
   game = createGame(start);
   setMode('analyse', { keepGame: true });
   const think = Number(params.get('think'));
-  if (fen && !refusal && think > 0) thinkAndPlay(think);
+  if (engine && fen && !refusal && think > 0) thinkAndPlay(think);
 }
 
 // The link's "think": Veldor searches the position for that long and plays.
@@ -206,6 +209,7 @@ function timeControl(text) {
 }
 
 function newGame(tcText, startFen = START_FEN) {
+  if (!engine) return;
   cancelSearches();
   if (play.clock) play.clock.pause();
   if (!params.get('selfplay')) {
@@ -461,6 +465,7 @@ function refresh() {
   renderAnalysisControls();
   $('fen').value = shownFen(game);
   $('pgn').value = pgnText();
+  $('new-game').disabled = !engine;
   $('take-back').disabled = !(mode === 'play' && game.moves.length > 0 && [...'wb'].some((s) => !play.engineSides.has(s)));
   if (game.result) status(game.result.reason + ' (' + game.result.score + ')');
   else if (mode === 'play' && play.active) status(turnText());
@@ -527,20 +532,26 @@ async function setFen() {
   const fen = $('fen').value.trim();
   const refusal = checkFen(fen);
   if (refusal) return showFenMessage('Position refused: ' + refusal);
-  if (engine && page.ready) {
-    cancelSearches();
-    engine.send('position fen ' + fen);
-    const errors = (await engine.ready()).filter((note) => note.startsWith('error'));
-    if (errors.length) {
-      showFenMessage('Position refused by Veldor: ' + errors.join('; '));
-      return refresh();
-    }
+  cancelSearches();
+  const engineSays = await engineRefusal(fen);
+  if (engineSays) {
+    showFenMessage('Position refused by Veldor: ' + engineSays);
+    return refresh();
   }
   showFenMessage('');
   heldStatus = null;
   game = createGame(new Chess(fen).fen());
   if (mode !== 'analyse') setMode('analyse', { keepGame: true });
   else refresh();
+}
+
+// The engine's errors on a position the rules library let pass (a king
+// left in check, castling without its rook), or null.
+async function engineRefusal(fen) {
+  if (!engine || !page.ready) return null;
+  engine.send('position fen ' + fen);
+  const errors = (await engine.ready()).filter((note) => note.startsWith('error'));
+  return errors.length ? errors.join('; ') : null;
 }
 
 function download(name, text) {

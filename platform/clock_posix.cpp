@@ -1,5 +1,5 @@
 // The POSIX clock; the Windows one is in clock_windows.cpp.
-#ifndef _WIN32
+#if !defined(_WIN32) && !defined(__EMSCRIPTEN__)
 #include "platform/clock.h"
 
 #include <ctime>

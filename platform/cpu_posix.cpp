@@ -1,5 +1,5 @@
 // Processor figures from POSIX calls; the Windows ones are in cpu_windows.cpp.
-#ifndef _WIN32
+#if !defined(_WIN32) && !defined(__EMSCRIPTEN__)
 #include "platform/cpu.h"
 
 #include <sys/resource.h>

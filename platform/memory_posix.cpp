@@ -1,5 +1,5 @@
 // Large blocks from anonymous mappings; the free memory from the kernel.
-#ifndef _WIN32
+#if !defined(_WIN32) && !defined(__EMSCRIPTEN__)
 #include "platform/memory.h"
 
 #include <cstdio>

@@ -4,6 +4,8 @@
 
 #ifdef _WIN32
 #define PLATFORM_NAME "Windows"
+#elif defined(__EMSCRIPTEN__)
+#define PLATFORM_NAME "WebAssembly"
 #else
 #define PLATFORM_NAME "Linux"
 #endif

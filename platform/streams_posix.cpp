@@ -1,5 +1,5 @@
 // Standard input through read and poll on file descriptor 0; SIGPIPE.
-#ifndef _WIN32
+#if !defined(_WIN32) && !defined(__EMSCRIPTEN__)
 #include "platform/streams.h"
 
 #include <cerrno>

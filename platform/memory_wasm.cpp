@@ -1,0 +1,24 @@
+// Large blocks from the WebAssembly heap, which grows up to its fixed maximum.
+#ifdef __EMSCRIPTEN__
+#include "platform/memory.h"
+
+#include <cstdlib>
+#include <unistd.h>
+
+#include <emscripten/heap.h>
+
+void* zeroed_block(uint64_t bytes) {
+    if (bytes > SIZE_MAX) return nullptr;
+    return std::calloc(size_t(bytes), 1);
+}
+
+void release_block(void* block, uint64_t) { std::free(block); }
+
+// What the heap can still grow by: the room between its top and its maximum.
+uint64_t available_memory() {
+    const uint64_t top = uint64_t(uintptr_t(sbrk(0)));
+    const uint64_t most = emscripten_get_heap_max();
+    return most > top ? most - top : 0;
+}
+
+#endif

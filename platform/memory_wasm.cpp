@@ -3,6 +3,7 @@
 #include "platform/memory.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <unistd.h>
 
 #include <emscripten/heap.h>
@@ -11,6 +12,10 @@ void* zeroed_block(uint64_t bytes) {
     if (bytes > SIZE_MAX) return nullptr;
     return std::calloc(size_t(bytes), 1);
 }
+
+// The heap has one page size, and memory it has given stays with it.
+void give_large_pages(void*, uint64_t) {}
+void discard_pages(void* part, uint64_t bytes) { std::memset(part, 0, size_t(bytes)); }
 
 void release_block(void* block, uint64_t) { std::free(block); }
 

@@ -14,22 +14,24 @@ int material_on_board() {
     return material;
 }
 
-// The midpoint a and the slope b of the logistic curve, each a cubic in the
-// material, clamped to the range the games covered.
-struct ModelShape {
-    double a[4], b[4];
-    int low, high;
+// The midpoint a and the slope b of the logistic curve of a win, each a
+// cubic in the material mapped onto -1..1 (8 or less to 78, the full set),
+// fitted by tools/wdl_fit.py to 3988 games of self-play at 2 s + 0.02 s.
+struct Cubic {
+    double c3, c2, c1, c0;
 };
-constexpr ModelShape MODEL = {{200, 0, 0, 0}, {80, 0, 0, 0}, 17, 78};
+constexpr Cubic MIDPOINT = {-64.509423, 56.910216, -13.748657, 71.049911};
+constexpr Cubic SLOPE = {-9.908228, 11.190708, 8.564596, 48.247945};
 
-static double cubic(const double (&c)[4], double x) { return ((c[3] * x + c[2]) * x + c[1]) * x + c[0]; }
+static double at(const Cubic& c, double t) { return ((c.c3 * t + c.c2) * t + c.c1) * t + c.c0; }
 
 WinDrawLoss win_draw_loss(int score, int material) {
     if (score > MATE_THRESHOLD) return {1000, 0, 0};
     if (score < -MATE_THRESHOLD) return {0, 0, 1000};
-    const double m = std::clamp(material, MODEL.low, MODEL.high) / 58.0;
-    const double a = cubic(MODEL.a, m), b = cubic(MODEL.b, m);
-    const int win = int(std::lround(1000 / (1 + std::exp((a - score) / b))));
-    const int loss = int(std::lround(1000 / (1 + std::exp((a + score) / b))));
+    const double t = (2.0 * std::clamp(material, 8, 78) - 86) / 70;
+    const double a = at(MIDPOINT, t), b = at(SLOPE, t);
+    const double s = std::clamp(score, -4000, 4000);
+    const int win = int(std::lround(1000 / (1 + std::exp((a - s) / b))));
+    const int loss = int(std::lround(1000 / (1 + std::exp((a + s) / b))));
     return {win, 1000 - win - loss, loss};
 }

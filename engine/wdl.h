@@ -1,6 +1,7 @@
 // What a score means in games: the chances of a win, a draw and a loss for
 // the side to move, fitted to the engine's own games at a fast clock
-// (tools/wdl_fit.py), by the score and the material left on the board.
+// (tools/wdl_fit.py), by the score and the material left on the board. A
+// mate is a certain win or loss.
 #pragma once
 
 struct WinDrawLoss {

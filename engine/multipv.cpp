@@ -3,11 +3,11 @@
 #include "engine/root_state.h"
 #include "engine/settings.h"
 
-int line_count = 1;
-RootLine current_lines[MAX_MULTIPV];
-int lines_done = 0;
-RootLine previous_lines[MAX_MULTIPV];
-int previous_count = 0;
+constinit PER_THREAD int line_count = 1;
+constinit PER_THREAD RootLine current_lines[MAX_MULTIPV]{};
+constinit PER_THREAD int lines_done = 0;
+constinit PER_THREAD RootLine previous_lines[MAX_MULTIPV]{};
+constinit PER_THREAD int previous_count = 0;
 
 void start_lines(int count) {
     line_count = count;

@@ -4,6 +4,8 @@
 #pragma once
 
 #include "board/types.h"
+#include "engine/settings.h"
+#include "platform/per_thread.h"
 
 struct RootLine {
     Move move;
@@ -11,14 +13,15 @@ struct RootLine {
     int depth;  // half plies
 };
 
+// Each thread's own, as the root moves are: a helper searches one line.
 // Lines searched in this search: MultiPV, but no more than the root moves.
-extern int line_count;
+extern constinit PER_THREAD int line_count;
 // The current iteration's lines, line_done of them finished, and the
 // lines of the last finished iteration (line_count of them once one is).
-extern RootLine current_lines[];
-extern int lines_done;
-extern RootLine previous_lines[];
-extern int previous_count;
+extern constinit PER_THREAD RootLine current_lines[MAX_MULTIPV];
+extern constinit PER_THREAD int lines_done;
+extern constinit PER_THREAD RootLine previous_lines[MAX_MULTIPV];
+extern constinit PER_THREAD int previous_count;
 
 void start_lines(int count);
 // Orders the finished iteration's lines best first (equal scores keep their

@@ -1,5 +1,7 @@
 #include "engine/root.h"
 
+#include <algorithm>
+
 #include "board/makemove.h"
 #include "engine/hooks.h"
 #include "engine/limits.h"
@@ -286,8 +288,8 @@ template <Color C> static void iterate() {
     generate_root_moves<C>(generated, root_in_check);
     const HashAdvice advice = probe_root();
     // Several lines ask for more than the instant answer has. Helpers search
-    // one line and leave the lines' records to the main thread.
-    const int lines_wanted = multipv_option < strength_lines() ? strength_lines() : multipv_option;
+    // one line, and the lines shown are the main thread's.
+    const int lines_wanted = helper_index > 0 ? 1 : std::max(multipv_option, strength_lines());
     if (helper_index == 0) {
         if (lines_wanted == 1 && instant_answer<C>(advice, root_in_check)) return;
         instant_allowed = true;
@@ -300,16 +302,16 @@ template <Color C> static void iterate() {
         best_depth = 0;
         return;
     }
-    if (helper_index == 0) start_lines(count < lines_wanted ? count : lines_wanted);
+    start_lines(std::min(count, lines_wanted));
     for (int depth = first_depth(); depth <= SEARCH_DEPTH_LIMIT; depth += 2) {
         score_dropped = false;
         fail_high_seen = false;
-        if (helper_index == 0) lines_done = 0;
+        lines_done = 0;
         search_line<C, true>(root_moves, depth, best_score, nullptr);
         // A single legal move, or one that outscored the next by 200 at the
         // first iteration, is an easy move.
         if (depth == 2) easy_move = root_moves[1] == 0 || root_moves[0] - root_moves[1] >= 0xc80000u;
-        if (helper_index == 0 && line_count > 1) search_further_lines<C>(depth);
+        if (line_count > 1) search_further_lines<C>(depth);
         previous_score = best_score;
         if (helper_index == 0)
             poll(depth / 2);

@@ -4,12 +4,13 @@
 
 #include "board/castling.h"
 #include "board/fen.h"
-#include "engine/limits.h"
 #include "engine/root_copy.h"
 #include "engine/root_state.h"
 #include "search/tt.h"
 
 bool new_game_pending = false;
+int previous_search_depth = 1000;
+bool instant_allowed = false;
 
 // White and Black men of the initial position, files a to h.
 static const uint8_t WHITE_BACK_RANK[8] = {6, 2, 5, 7, 3, 4, 2, 6};

@@ -3,6 +3,10 @@
 
 // The first go of a new game starts a new time-control period.
 extern bool new_game_pending;
+// What the next search may take from this one: its depth and whether the
+// instant answer is still open.
+extern int previous_search_depth;
+extern bool instant_allowed;
 
 // The initial position and empty caches; the next go starts a new
 // time-control period.

@@ -32,10 +32,6 @@ extern bool extension_used;  // the one postponed soft stop
 extern int64_t search_start, limit_start;
 extern int64_t last_report_time;  // of the periodic progress line, since search_start
 extern Move ponder_move;
-// What the next search may take from this one: its depth and whether the
-// instant answer is still open.
-extern int previous_search_depth;
-extern bool instant_allowed;
 
 // Whether m is one of the count moves of the list.
 bool move_listed(const Move* moves, int count, Move m);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "board/makemove.h"
+#include "engine/game.h"
 #include "engine/hooks.h"
 #include "engine/limits.h"
 #include "engine/multipv.h"

@@ -18,8 +18,8 @@
 #include "engine/startup.h"
 #include "search/tt.h"
 #include "uci/commands.h"
+#include "uci/engine_hooks.h"
 #include "uci/input.h"
-#include "uci/report.h"
 
 // "quit" and the end of a search that waits for input leave through exit();
 // the link wraps exit so that such an input returns to the fuzzer instead.
@@ -43,7 +43,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     int null_fd = open("/dev/null", O_WRONLY);
     dup2(null_fd, 1);
     init_engine();
-    install_reports();
+    install_engine_hooks();
     set_hash_size(4);
     new_game();
     return 0;

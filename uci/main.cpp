@@ -6,8 +6,8 @@
 #include "search/tt.h"
 #include "uci/bench.h"
 #include "uci/commands.h"
+#include "uci/engine_hooks.h"
 #include "uci/input.h"
-#include "uci/report.h"
 
 // Idle time after a search faults in the rest of the table a piece at a
 // time, on large pages, stopping as soon as input waits, so that a GUI that
@@ -32,7 +32,7 @@ int main(int argc, char** argv) {
     keep_running_on_broken_pipe();
     print_banner();
     init_engine();
-    install_reports();
+    install_engine_hooks();
     new_game();
     for (;;) {
         fault_in_while_idle();

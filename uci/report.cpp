@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "engine/hooks.h"
 #include "engine/limits.h"
 #include "engine/multipv.h"
 #include "engine/pv_walk.h"
@@ -16,9 +15,7 @@
 #include "platform/output.h"
 #include "search/search.h"
 #include "search/tt.h"
-#include "uci/commands.h"
 #include "uci/debug_log.h"
-#include "uci/input.h"
 #include "uci/move_text.h"
 
 uint32_t cpu_count = 0;
@@ -150,27 +147,15 @@ const char* bound_text(int score, int alpha, int beta) {
     return "";
 }
 
-static void show_depth(int plies) {
+void report_depth(int plies) {
     char text[32];
     std::snprintf(text, sizeof text, "info depth %d", plies);
     write_line(text);
 }
 
-static void show_current_move(Move m, int number) {
+void report_current_move(Move m, int number) {
     char text[64], move_text[8];
     std::snprintf(text, sizeof text, "info currmove %s currmovenumber %d", move_to_text(m, move_text), number);
     write_line(text);
 }
 
-// One line, waiting for it, or every line that already waits.
-static void serve_input(bool wait) {
-    if (wait)
-        read_and_dispatch();
-    else
-        while (input_pending()) read_and_dispatch();
-}
-
-void install_reports() {
-    install_protocol_hooks(
-        {serve_input, show_depth, show_current_move, report_line, report_lines, report_time, report_bestmove});
-}

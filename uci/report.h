@@ -32,5 +32,7 @@ void report_bestmove();
 const char* score_text(int score);
 const char* bound_text(int score, int alpha, int beta);
 
-// The engine's hooks: the reports above, and the input served during a search.
-void install_reports();
+// "info depth N" as an iteration of N plies begins.
+void report_depth(int plies);
+// "info currmove": the root move now searched, counted from 1.
+void report_current_move(Move m, int number);

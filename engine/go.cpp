@@ -110,10 +110,10 @@ void start_search() {
     clear_root_results();
     start_lines(1);
     const bool skip = position_unsearchable();
+    if (!skip) start_table_root();
     set_up_root();
     tt_age_advance();
     if (!skip) {
-        start_table_root();
         searching = true;
         if (search_thread_count() > 1) publish_root();
         start_helper_searches(helper_search);

@@ -10,11 +10,13 @@
 static TablebaseRoot ranked;
 static bool in_tables = false;
 
-// The root occurred before since the last capture or pawn move: then only
-// the shortest wins are safe from a repetition.
+// The game's position occurred before since the last capture or pawn move:
+// then only the shortest wins are safe from a repetition. Read from the
+// game's records, before the root is set up from them.
 static bool root_repeated() {
-    for (int i = rep_count - 2; i >= 0; i -= 2)
-        if (rep_keys[i] == pos->hash_key) return true;
+    const int back = std::min(int(pos->fifty_count), int(pos - ply_stack));
+    for (int i = 4; i <= back; i += 2)
+        if ((pos - i)->hash_key == pos->hash_key) return true;
     return false;
 }
 

@@ -6,8 +6,8 @@
 #include "board/types.h"
 
 // Sets the probes of the search from the options and, when the tables hold
-// the root, ranks its moves. On the main thread at the root, before the
-// helpers start.
+// the game's position, ranks its moves. On the main thread before the root
+// is set up, for a position that can be searched.
 void start_table_root();
 
 // The tables ranked the moves of this search's root.

@@ -15,11 +15,13 @@
 #include "engine/root_copy.h"
 #include "engine/root_state.h"
 #include "engine/strength.h"
+#include "engine/table_root.h"
 #include "engine/threads.h"
 #include "eval/attack_maps.h"
 #include "movegen/movegen.h"
 #include "platform/clock.h"
 #include "search/search.h"
+#include "search/table_probe.h"
 #include "search/tt.h"
 
 static int64_t since_start() { return now_us() - search_start; }
@@ -73,6 +75,7 @@ static void main_poll() { poll(0); }
 
 static void publish_nodes() {
     own_report->nodes.store(nodes_white + nodes_black + nodes_null, std::memory_order_relaxed);
+    own_report->tbhits.store(tb_hits, std::memory_order_relaxed);
 }
 
 // A helper that finished a deeper iteration with a better score than the
@@ -108,6 +111,7 @@ void start_search() {
     if (!skip) keep_legal_search_moves();
     clear_root_results();
     start_lines(1);
+    if (!skip) start_table_root();
     set_up_root();
     tt_age_advance();
     if (!skip) {

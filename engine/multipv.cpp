@@ -2,6 +2,7 @@
 
 #include "engine/root_state.h"
 #include "engine/settings.h"
+#include "engine/table_root.h"
 
 constinit PER_THREAD int line_count = 1;
 constinit PER_THREAD RootLine current_lines[MAX_MULTIPV]{};
@@ -15,12 +16,18 @@ void start_lines(int count) {
     previous_count = 0;
 }
 
+// Lines come in the order of the tables' ranks of their moves, and by
+// score within a rank.
+static bool outranked(const RootLine& a, const RootLine& b) {
+    return a.score < b.score && table_rank(a.move) == table_rank(b.move);
+}
+
 void finish_iteration_lines(Move* root_moves) {
     // Insertion sort: stable, and the lines are nearly in order already.
     for (int i = 1; i < lines_done; ++i) {
         const RootLine line = current_lines[i];
         int j = i;
-        for (; j > 0 && current_lines[j - 1].score < line.score; --j) current_lines[j] = current_lines[j - 1];
+        for (; j > 0 && outranked(current_lines[j - 1], line); --j) current_lines[j] = current_lines[j - 1];
         current_lines[j] = line;
     }
     for (int i = 0; i < lines_done; ++i) {

@@ -11,6 +11,7 @@
 #include "engine/root_state.h"
 #include "engine/settings.h"
 #include "engine/strength.h"
+#include "engine/table_root.h"
 #include "engine/threads.h"
 #include "eval/evaluate.h"
 #include "movegen/legality.h"
@@ -220,6 +221,18 @@ static int restrict_root_moves(int count) {
     return kept;
 }
 
+// With the root in the tables the moves go best rank first, each rank in
+// the order it had; the lower ranks stay only for the further lines of
+// MultiPV.
+static int order_by_table_rank(int count, int lines_wanted) {
+    if (!root_in_tables()) return count;
+    std::stable_sort(root_moves, root_moves + count, [](Move a, Move b) { return table_rank(a) > table_rank(b); });
+    const int best = same_rank_count(root_moves);
+    if (lines_wanted > best) return count;
+    root_moves[best] = 0;
+    return best;
+}
+
 // One aspiration-window iteration: a narrow window around the last score,
 // widened on the failing side by a growing step until the score lies inside.
 // score is the line's score (best_score for the first line), which the root
@@ -252,11 +265,16 @@ static int first_depth() { return helper_index % 2 == 1 ? 4 : 2; }
 
 // One line at one depth: the full window while shallow or around mates,
 // else an aspiration window around the line's last score.
+// A line keeps to the moves of one rank of the tables, its first move's.
 template <Color C, bool First> static void search_line(Move* moves, int depth, int& score, RootLine* line) {
+    Move* const end = moves + same_rank_count(moves);
+    const Move held = *end;
+    *end = 0;
     if (depth < 14 || score < -25000 || score > 25000)
         root_search<C, First>(moves, -ROOT_INFINITY, ROOT_INFINITY, depth, line);
     else
         aspiration_search<C, First>(moves, depth, score, line);
+    *end = held;
 }
 
 // Lines 2 and on of a MultiPV iteration, each over the root moves that the
@@ -292,11 +310,12 @@ template <Color C> static void iterate() {
     // one line, and the lines shown are the main thread's.
     const int lines_wanted = helper_index > 0 ? 1 : std::max(multipv_option, strength_lines());
     if (helper_index == 0) {
-        if (lines_wanted == 1 && instant_answer<C>(advice, root_in_check)) return;
+        if (lines_wanted == 1 && !root_in_tables() && instant_answer<C>(advice, root_in_check)) return;
         instant_allowed = true;
     }
 
-    const int count = restrict_root_moves(build_root_moves<C>(generated, advice.hash_move));
+    const int count =
+        order_by_table_rank(restrict_root_moves(build_root_moves<C>(generated, advice.hash_move)), lines_wanted);
     if (count == 0) {
         best_score = root_in_check ? -MATE : 0;
         best_move = 0;

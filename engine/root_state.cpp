@@ -2,6 +2,7 @@
 
 #include "board/position.h"
 #include "eval/evaluate.h"
+#include "search/table_probe.h"
 
 constinit PER_THREAD std::jmp_buf abort_point{};
 constinit PER_THREAD Move best_move{};
@@ -14,6 +15,7 @@ constinit PER_THREAD HelperReport* own_report = nullptr;
 
 void clear_root_results() {
     nodes_null = nodes_black = nodes_white = 0;
+    tb_hits = 0;
     best_score = best_depth = 0;
     best_move = 0;
     root_moves[0] = 0;

@@ -6,3 +6,6 @@ int move_overhead_ms = 0;
 int multipv_option = 1;
 bool limit_strength = false;
 int strength_elo = MAX_ELO;
+int syzygy_probe_depth = 1;
+bool syzygy_rule50 = true;
+int syzygy_probe_limit = MAX_SYZYGY_PROBE_LIMIT;

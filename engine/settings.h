@@ -16,3 +16,11 @@ constexpr int MIN_ELO = 1320;
 constexpr int MAX_ELO = 2400;
 extern bool limit_strength;
 extern int strength_elo;
+// The Syzygy tables: the shallowest depth in plies at which a node with as
+// many men as the largest table probes, whether the fifty-move rule turns
+// cursed wins and blessed losses into draws, and the most men probed.
+constexpr int MAX_SYZYGY_PROBE_DEPTH = 100;
+constexpr int MAX_SYZYGY_PROBE_LIMIT = 7;
+extern int syzygy_probe_depth;
+extern bool syzygy_rule50;
+extern int syzygy_probe_limit;

@@ -9,6 +9,7 @@
 #include "board/interrupt.h"
 #include "board/position.h"
 #include "eval/pawns.h"
+#include "search/table_probe.h"
 
 namespace {
 
@@ -96,6 +97,7 @@ void start_helper_searches(HelperWork work) {
         std::lock_guard<std::mutex> guard(pool_lock);
         for (int i = 0; i < helper_count; ++i) {
             helpers[i]->report.nodes.store(0, std::memory_order_relaxed);
+            helpers[i]->report.tbhits.store(0, std::memory_order_relaxed);
             helpers[i]->report.iteration.store(0, std::memory_order_relaxed);
         }
         stop_search_threads.store(false, std::memory_order_relaxed);
@@ -124,6 +126,12 @@ uint64_t helper_node_total() {
 }
 
 uint64_t search_nodes() { return nodes_white + nodes_black + nodes_null + helper_node_total(); }
+
+uint64_t search_tbhits() {
+    uint64_t total = tb_hits;
+    for (int i = 0; i < helper_count; ++i) total += helpers[i]->report.tbhits.load(std::memory_order_relaxed);
+    return total;
+}
 
 RootResult deepest_helper_result(RootResult held, int max_depth) {
     for (int i = 0; i < helper_count; ++i) {

@@ -12,6 +12,7 @@
 // What a helper shows the main thread while it searches.
 struct HelperReport {
     std::atomic<uint64_t> nodes{0};
+    std::atomic<uint64_t> tbhits{0};  // its answers from the Syzygy tables
     // Its last finished iteration, packed by pack_iteration; 0 = none yet.
     std::atomic<uint64_t> iteration{0};
 };
@@ -49,6 +50,8 @@ void await_parked_helpers();
 uint64_t helper_node_total();
 // The nodes of every thread: the main thread's own count and the helpers'.
 uint64_t search_nodes();
+// The answers from the Syzygy tables of every thread, likewise.
+uint64_t search_tbhits();
 // The result to play: a helper's finished iteration replaces the one held
 // when it went deeper (up to max_depth half plies) and scored higher.
 RootResult deepest_helper_result(RootResult held, int max_depth);

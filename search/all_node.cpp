@@ -43,6 +43,9 @@ template <Color C, AllNodeRules R> [[gnu::always_inline]] inline int all_or_excl
     const uint64_t key = node_key<C, R>(x);
     const HashProbe probe = probe_mlu<C, R.probe>(key, v, depth);
     if (probe.cut) return probe.score;
+    // Without a move left out, the tables know the position's worth.
+    if constexpr (!R.excludes)
+        if (int s; tables_answer(v, depth, probe.move, s)) return s;
     const Move hash_move = probe.move;
     const int eval = pos->eval_score;
 
@@ -115,6 +118,8 @@ template <Color C, AllNodeRules R> [[gnu::always_inline]] inline int all_or_excl
     const uint64_t key = node_key<C, R>(x);
     const HashProbe probe = probe_mlu<C, R.check_probe>(key, v, depth);
     if (probe.cut) return probe.score;
+    if constexpr (!R.excludes)
+        if (int s; tables_answer(v, depth, probe.move, s)) return s;
     const Move hash_move = possible_hash_move<C>(probe.move);
 
     Move refutation = 0;

@@ -9,6 +9,7 @@ template <Color C> int cut_node(int v, int depth) {
     if (int s; entry_answers(v, s)) return s;
     const HashProbe probe = probe_mlu<C, CUT_NODE_PROBE>(pos->hash_key, v, depth);
     if (probe.cut) return probe.score;
+    if (int s; tables_answer(v, depth, probe.move, s)) return s;
     Move hash_move = probe.move;
     const int eval = pos->eval_score;
 
@@ -95,6 +96,7 @@ template <Color C> int cut_node_check(int v, int depth) {
     if (int s; entry_answers(v, s)) return s;
     const HashProbe probe = probe_mlu<C, CUT_CHECK_PROBE>(pos->hash_key, v, depth);
     if (probe.cut) return probe.score;
+    if (int s; tables_answer(v, depth, probe.move, s)) return s;
     const Move hash_move = possible_hash_move<C>(probe.move);
 
     int best = ply_index() - MATE;

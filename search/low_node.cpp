@@ -59,6 +59,7 @@ template <Color C> int low_node(int v, int depth) {
     if (fifty_move_draw() || repetition()) return 0;
     const HashProbe probe = probe_lum<true>(v, depth);
     if (probe.cut) return probe.score;
+    if (int s; tables_answer(v, depth, probe.move, s)) return s;
     const Move hash_move = probe.move;
 
     if (e - 10 * depth - 70 >= v) return e;
@@ -132,6 +133,7 @@ template <Color C> int low_node_check(int v, int depth) {
     const int store_depth = depth < 1 ? 1 : depth;
     HashProbe probe;
     if (quiescence_entry_answers(v, store_depth, probe)) return probe.score;
+    if (int s; tables_answer(v, depth, probe.move, s)) return s;
     const Move hash_move = possible_hash_move<C>(probe.move);
 
     int best = ply_index() - MATE;

@@ -12,6 +12,7 @@
 #include "movegen/movegen.h"
 #include "movegen/picker.h"
 #include "search/search.h"
+#include "search/table_probe.h"
 #include "search/tt.h"
 
 // Half-widths of the lazy evaluation window around the node's value.

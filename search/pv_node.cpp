@@ -60,6 +60,27 @@ template <Color C> int pv_node(int alpha, int beta, int depth, int in_check) {
     });
     if (exact.cut) return exact.score;
 
+    // A result of the tables that decides the window ends the node; a win
+    // short of beta still raises alpha to it, and a loss caps the result.
+    int table_floor = -MATE, table_ceiling = MATE;
+    if (within_probe_men()) {
+        const TableResult r = probe_tables(depth);
+        if (r.bounds == (TT_LOWER | TT_UPPER)) {
+            tt_store_exact(0, depth, r.score);
+            return r.score;
+        }
+        if ((r.bounds & TT_LOWER) && r.score >= beta) {
+            tt_store_lower(pos->hash_key, hash_move, depth, r.score);
+            return r.score;
+        }
+        if ((r.bounds & TT_UPPER) && r.score <= alpha) {
+            tt_store_upper(pos->hash_key, depth, r.score);
+            return r.score;
+        }
+        if (r.bounds & TT_LOWER) alpha = std::max(alpha, table_floor = r.score);
+        if (r.bounds & TT_UPPER) table_ceiling = r.score;
+    }
+
     // Internal iterative deepening with a window widened by depth, when there
     // is no hash move or only one from far shallower searches.
     const int d = depth;
@@ -143,6 +164,11 @@ template <Color C> int pv_node(int alpha, int beta, int depth, int in_check) {
 
     next_move_slot() = uint16_t(best_move & MOVE_IDENTITY);
     if (best == NOTHING_SEARCHED) return in_check ? ply_index() - MATE : 0;
+    if (best < table_floor) {
+        tt_store_lower(pos->hash_key, 0, depth, table_floor);
+        return table_floor;
+    }
+    best = std::min(best, table_ceiling);
     if (!best_move) {
         tt_store_upper(pos->hash_key, depth, best);
         return best;

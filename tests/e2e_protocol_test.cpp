@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include "regex_support.h"
 #include <string>
 #include <thread>
@@ -29,6 +30,23 @@ const std::vector<std::string> OPTION_LINES = {
     "option name UCI_Chess960 type check default false",
     "option name Debug Log File type string default <empty>",
 };
+// Offered last, and only by a build with the tablebase prober: this one when
+// it found the library, but not the Windows or ARM engine another command starts.
+const std::vector<std::string> SYZYGY_OPTION_LINES = {
+    "option name SyzygyPath type string default <empty>",
+    "option name SyzygyProbeDepth type spin default 1 min 1 max 100",
+    "option name Syzygy50MoveRule type check default true",
+    "option name SyzygyProbeLimit type spin default 7 min 0 max 7",
+};
+#if VELDOR_SYZYGY
+constexpr bool PROBER_BUILT = true;
+#else
+constexpr bool PROBER_BUILT = false;
+#endif
+bool tablebase_options_expected(const std::vector<std::string>& reply) {
+    return (PROBER_BUILT && !std::getenv("VELDOR_ENGINE_COMMAND")) ||
+           std::find(reply.begin(), reply.end(), SYZYGY_OPTION_LINES[0]) != reply.end();
+}
 
 // A started engine whose banner has been read.
 struct Engine : EngineProcess {
@@ -68,7 +86,10 @@ TEST(Handshake, BannerThenUciReplyWordForWord) {
 
     engine.send("uci");
     std::vector<std::string> reply = engine.read_until("uciok");
-    ASSERT_EQ(reply.size(), 6 + OPTION_LINES.size() + 1);
+    std::vector<std::string> expected = OPTION_LINES;
+    if (tablebase_options_expected(reply))
+        expected.insert(expected.end(), SYZYGY_OPTION_LINES.begin(), SYZYGY_OPTION_LINES.end());
+    ASSERT_EQ(reply.size(), 6 + expected.size() + 1);
     EXPECT_EQ(reply[0], "id name Veldor 0.09");
     EXPECT_TRUE(has_prefix(reply[1], "id author ")) << reply[1];
     for (int i = 2; i < 6; i++) EXPECT_TRUE(has_prefix(reply[i], "id ")) << reply[i];
@@ -76,7 +97,7 @@ TEST(Handshake, BannerThenUciReplyWordForWord) {
     // A build that searches in one thread only offers just that one.
     std::replace(options.begin(), options.end(), std::string("option name Threads type spin default 1 min 1 max 1"),
                  OPTION_LINES[3]);
-    EXPECT_EQ(options, OPTION_LINES);
+    EXPECT_EQ(options, expected);
     EXPECT_EQ(reply.back(), "uciok");
     EXPECT_TRUE(reply_to(engine, "").empty());
 }
@@ -296,7 +317,8 @@ TEST(Options, PonderValuesKeptByUci) {
     }
     engine.send("setoption name Ponder value 1");
     engine.send("uci");
-    EXPECT_EQ(engine.read_until("uciok").size(), 6 + OPTION_LINES.size() + 1);
+    const std::vector<std::string> reply = engine.read_until("uciok");
+    EXPECT_EQ(reply.size(), 6 + OPTION_LINES.size() + (tablebase_options_expected(reply) ? SYZYGY_OPTION_LINES.size() : 0) + 1);
     EXPECT_TRUE(ponders(engine));
 }
 

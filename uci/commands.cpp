@@ -18,6 +18,7 @@
 #include "platform/cpu.h"
 #include "platform/name.h"
 #include "platform/output.h"
+#include "search/tablebase.h"
 #include "search/tt.h"
 #include "uci/bench.h"
 #include "uci/debug_log.h"
@@ -61,11 +62,41 @@ void reply_uci() {
                   "option name Clear Hash type button\n"
                   "option name UCI_ShowWDL type check default false\n"
                   "option name UCI_Chess960 type check default false\n"
-                  "option name Debug Log File type string default <empty>\n"
-                  "uciok\n",
+                  "option name Debug Log File type string default <empty>\n",
                   search_thread_count(), MIN_HASH_MB, MAX_HASH_MB, MAX_SEARCH_THREADS, MAX_MOVE_OVERHEAD, MAX_MULTIPV,
                   MAX_ELO, MIN_ELO, MAX_ELO);
     write_text(options);
+#if VELDOR_SYZYGY
+    std::snprintf(options, sizeof options,
+                  "option name SyzygyPath type string default <empty>\n"
+                  "option name SyzygyProbeDepth type spin default 1 min 1 max %d\n"
+                  "option name Syzygy50MoveRule type check default true\n"
+                  "option name SyzygyProbeLimit type spin default %d min 0 max %d\n",
+                  MAX_SYZYGY_PROBE_DEPTH, MAX_SYZYGY_PROBE_LIMIT, MAX_SYZYGY_PROBE_LIMIT);
+    write_text(options);
+#endif
+    write_text("uciok\n");
+}
+
+// A path as a message shows it: a very long one cut short.
+static std::string shown_path(const std::string& path) {
+    constexpr size_t SHOWN = 200;
+    return path.size() <= SHOWN ? path : path.substr(0, SHOWN) + "...";
+}
+
+// Loads the tables of the folders at once and says what was found, and
+// which files or folders were left out and why.
+static void set_syzygy_path(const char* paths) {
+    const TablebaseLoad load = load_tablebases(paths);
+    for (const TablebaseProblem& problem : load.left_out)
+        write_info_string(("Syzygy: left out " + shown_path(problem.path) + ": " + problem.reason).c_str());
+    char text[160];
+    if (load.pieces > 0)
+        std::snprintf(text, sizeof text, "Syzygy: %d tables found (%d WDL, %d DTZ), up to %d men",
+                      load.wdl_tables + load.dtz_tables, load.wdl_tables, load.dtz_tables, load.pieces);
+    else
+        std::snprintf(text, sizeof text, "Syzygy: no tables loaded");
+    write_info_string(text);
 }
 
 // A Hash size the machine cannot give is said in an info line, so the user
@@ -114,11 +145,14 @@ static void set_spin(const char* value, int low, int high, int& option) {
 static void set_option(char* line) {
     char* name = std::strstr(line, "name ");
     char* value = std::strstr(line, "value ");
+    // "value" at the very end gives the empty value.
+    const size_t length = std::strlen(line);
+    if (!value && length >= 6 && !std::strcmp(line + length - 6, " value")) value = line + length - 5;
     if (name && same_name(name + 5, "Clear Hash")) forget_searches();
     if (!name || !value || name > value) return;
-    value[-1] = 0;  // the name ends at the blank before "value "
+    value[-1] = 0;  // the name ends at the blank before "value"
     name += 5;
-    value += 6;
+    value += value[5] ? 6 : 5;
     if (same_name(name, "Ponder")) {
         if (matches_option(value, "true", "yes", "1")) option_ponder = true;
         if (matches_option(value, "false", "no", "0")) option_ponder = false;
@@ -153,6 +187,15 @@ static void set_option(char* line) {
         set_spin(value, MIN_ELO, MAX_ELO, strength_elo);
     } else if (same_name(name, "Clear Hash")) {
         forget_searches();
+    } else if (same_name(name, "SyzygyPath")) {
+        set_syzygy_path(value);
+    } else if (same_name(name, "SyzygyProbeDepth")) {
+        set_spin(value, 1, MAX_SYZYGY_PROBE_DEPTH, syzygy_probe_depth);
+    } else if (same_name(name, "Syzygy50MoveRule")) {
+        if (same_name(value, "true")) syzygy_rule50 = true;
+        if (same_name(value, "false")) syzygy_rule50 = false;
+    } else if (same_name(name, "SyzygyProbeLimit")) {
+        set_spin(value, 0, MAX_SYZYGY_PROBE_LIMIT, syzygy_probe_limit);
     }
 }
 

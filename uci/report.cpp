@@ -9,11 +9,13 @@
 #include "engine/pv_walk.h"
 #include "engine/root_state.h"
 #include "engine/settings.h"
+#include "engine/table_root.h"
 #include "engine/threads.h"
 #include "engine/wdl.h"
 #include "platform/cpu.h"
 #include "platform/output.h"
 #include "search/search.h"
+#include "search/tablebase.h"
 #include "search/tt.h"
 #include "uci/debug_log.h"
 #include "uci/move_text.h"
@@ -63,6 +65,13 @@ static void write_cpuload(int64_t elapsed, char (&text)[24]) {
     }
 }
 
+// " tbhits N" while Syzygy tables are loaded, even before the first hit, as
+// clients that show the count expect; otherwise the empty text.
+static void write_tbhits(char (&text)[32]) {
+    text[0] = '\0';
+    if (tablebase_pieces() > 0) std::snprintf(text, sizeof text, " tbhits %" PRIu64, search_tbhits());
+}
+
 // The full line of a principal variation; multipv 0 leaves the field out.
 // The pv runs to the end of the line in every client, so it comes last and
 // the cpuload before it.
@@ -78,20 +87,24 @@ static void print_full_line(int multipv, Move first, int depth, int64_t elapsed,
     if (multipv > 0) std::snprintf(multipv_text, sizeof multipv_text, " multipv %d", multipv);
     char cpuload_text[24];
     write_cpuload(elapsed, cpuload_text);
-    const char* bound = bound_text(score, alpha, beta);
+    // A result of the tables is exact whatever window found it.
+    const int shown = table_line_score(first, score);
+    const char* bound = shown == score ? bound_text(score, alpha, beta) : "";
+    score = shown;
     char wdl_text[32] = "";
     if (show_wdl) {
         const WinDrawLoss wdl = win_draw_loss(score, material_on_board());
         std::snprintf(wdl_text, sizeof wdl_text, " wdl %d %d %d", wdl.win, wdl.draw, wdl.loss);
     }
+    char tbhits_text[32];
+    write_tbhits(tbhits_text);
     char text[PV_TEXT_SIZE + 256];
     std::snprintf(text, sizeof text,
                   "info depth %d seldepth %d%s score %s%s%s%s time %" PRIu64 " nodes %" PRIu64 " nps %" PRIu64
-                  " hashfull %d%s%s%s",
+                  " hashfull %d%s%s%s%s",
                   depth / 2, seldepth, multipv_text, score_text(score), wdl_text, bound[0] ? " " : "", bound,
-                  uint64_t(ms),
-                  nodes, nodes_per_second(nodes, ms), tt_hashfull(), cpuload_text, pv_text[0] ? " pv " : "",
-                  pv_text);
+                  uint64_t(ms), nodes, nodes_per_second(nodes, ms), tt_hashfull(), tbhits_text, cpuload_text,
+                  pv_text[0] ? " pv " : "", pv_text);
     write_line(text);
 }
 
@@ -110,10 +123,13 @@ void report_time(int64_t elapsed) {
     uint64_t nodes = search_nodes();
     int64_t ms = elapsed / 1000;
     uint64_t cpu = process_cpu_time_us() - uint64_t(cpu_mark);
-    char text[160];
+    char tbhits_text[32];
+    write_tbhits(tbhits_text);
+    char text[192];
     std::snprintf(text, sizeof text,
-                  "info time %" PRIu64 " nodes %" PRIu64 " nps %" PRIu64 " hashfull %d cpuload %u", uint64_t(ms),
-                  nodes, nodes_per_second(nodes, ms), tt_hashfull(), cpu_load(cpu, elapsed - last_report_time));
+                  "info time %" PRIu64 " nodes %" PRIu64 " nps %" PRIu64 " hashfull %d%s cpuload %u", uint64_t(ms),
+                  nodes, nodes_per_second(nodes, ms), tt_hashfull(), tbhits_text,
+                  cpu_load(cpu, elapsed - last_report_time));
     write_line(text);
     cpu_mark += int64_t(cpu);
     last_report_time = elapsed;

@@ -1,6 +1,7 @@
 #include "engine/table_root.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "board/position.h"
 #include "engine/settings.h"
@@ -52,6 +53,12 @@ int same_rank_count(const Move* moves) {
     }
     while (moves[count] && table_rank(moves[count]) == table_rank(moves[0])) ++count;
     return count;
+}
+
+bool table_line_drawn(Move m) {
+    const TablebaseRootMove* r = in_tables ? ranked_move(m) : nullptr;
+    // A cursed win or a blessed loss scores one point off zero.
+    return r && std::abs(tablebase_score(r->wdl, 1, syzygy_rule50)) <= 1;
 }
 
 int table_line_score(Move m, int score) {

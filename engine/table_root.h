@@ -21,6 +21,10 @@ int table_rank(Move m);
 // rank: a line keeps to them, so that the lines follow the tables' order.
 int same_rank_count(const Move* moves);
 
+// The tables hold the game drawn after the root move m (a cursed win or a
+// blessed loss too, under the fifty-move rule).
+bool table_line_drawn(Move m);
+
 // The score a line starting with m shows: the tables' result after m, unless
 // the search proved a mate.
 int table_line_score(Move m, int score);

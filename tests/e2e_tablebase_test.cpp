@@ -209,6 +209,25 @@ TEST_F(TablebaseSearch, DrawIsKeptWithScoreZero) {
     EXPECT_EQ(bestmove_of(out), "e4e5");
 }
 
+// With UCI_ShowWDL a draw the tables hold is certain, a cursed win too
+// under the fifty-move rule, and a won root a certain win.
+TEST_F(TablebaseSearch, WdlOfTheTablesResultIsCertain) {
+    load_shared();
+    engine.send("setoption name UCI_ShowWDL value true");
+    const struct {
+        const char* fen;
+        const char* wdl;
+    } cases[] = {
+        {"k2K4/8/8/8/p3P3/8/8/8 w - - 0 1", "wdl 0 1000 0"},     // drawn
+        {"2K5/8/1B6/8/n5B1/k7/8/8 w - - 0 1", "wdl 0 1000 0"},   // cursed win
+        {"4k3/8/8/8/8/8/1Q6/4K3 w - - 0 1", "wdl 1000 0 0"},     // won
+    };
+    for (const auto& c : cases) {
+        const std::string line = final_line(c.fen, "go depth 8");
+        EXPECT_NE(line.find(std::string(" ") + c.wdl + " "), std::string::npos) << c.fen << ": " << line;
+    }
+}
+
 TEST_F(TablebaseSearch, TbhitsGrowAsCapturesReachTheTables) {
     load_shared();
     for (const std::string threads : {"1", "4"}) {

@@ -93,7 +93,9 @@ static void print_full_line(int multipv, Move first, int depth, int64_t elapsed,
     score = shown;
     char wdl_text[32] = "";
     if (show_wdl) {
-        const WinDrawLoss wdl = win_draw_loss(score, material_on_board());
+        // A draw the tables hold is certain.
+        const WinDrawLoss wdl =
+            table_line_drawn(first) ? WinDrawLoss{0, 1000, 0} : win_draw_loss(score, material_on_board());
         std::snprintf(wdl_text, sizeof wdl_text, " wdl %d %d %d", wdl.win, wdl.draw, wdl.loss);
     }
     char tbhits_text[32];

@@ -264,8 +264,9 @@ template <Color C, bool First> static void aspiration_search(Move* moves, int de
 static int first_depth() { return helper_index % 2 == 1 ? 4 : 2; }
 
 // One line at one depth: the full window while shallow or around mates,
-// else an aspiration window around the line's last score.
-// A line keeps to the moves of one rank of the tables, its first move's.
+// else an aspiration window around the line's last score. A line keeps to
+// the moves of its first move's rank in the tables: a 0 marks their end
+// (left there if the search is abandoned; the next one builds its moves anew).
 template <Color C, bool First> static void search_line(Move* moves, int depth, int& score, RootLine* line) {
     Move* const end = moves + same_rank_count(moves);
     const Move held = *end;

@@ -36,6 +36,10 @@ protected:
 
     void load_shared() { ASSERT_TRUE(any_starts_with(set_path(syzygy_dir()), "info string Syzygy: 86 tables found")); }
 
+    // The tbhits of each full line of a search of the FEN after the
+    // options, checked to be there and never to fall.
+    std::vector<long> tbhits_by_line(const std::string& fen, const std::vector<std::string>& options);
+
     // The final full line of a search of the FEN.
     std::string final_line(const std::string& fen, const std::string& go) {
         return final_info(search("fen " + fen, go).lines);
@@ -228,24 +232,36 @@ TEST_F(TablebaseSearch, WdlOfTheTablesResultIsCertain) {
     }
 }
 
+// Seven men, so the root is not in the tables but captures soon reach them.
+const std::string CAPTURES_AHEAD = "8/5p2/2k5/8/2r1N3/8/3KR1P1/8 w - - 0 1";
+
+std::vector<long> TablebaseSearch::tbhits_by_line(const std::string& fen, const std::vector<std::string>& options) {
+    set_options(options);
+    engine.send("ucinewgame");
+    std::vector<long> hits;
+    for (const std::string& line : search("fen " + fen, "go depth 14").lines) {
+        if (line.rfind("info depth", 0) != 0 || line.find(" score ") == std::string::npos) continue;
+        hits.push_back(tbhits_of(line));
+        EXPECT_GE(hits.back(), 0) << line;
+        if (hits.size() > 1) {
+            EXPECT_GE(hits.back(), hits[hits.size() - 2]) << line;
+        }
+    }
+    if (hits.empty()) hits.push_back(-1);
+    return hits;
+}
+
 TEST_F(TablebaseSearch, TbhitsGrowAsCapturesReachTheTables) {
     load_shared();
-    for (const std::string threads : {"1", "4"}) {
-        SCOPED_TRACE("Threads " + threads);
-        engine.send("setoption name Threads value " + threads);
-        engine.send("ucinewgame");
-        const SearchOutcome out = search("fen 8/5p2/2k5/8/2r1N3/8/3KR1P1/8 w - - 0 1", "go depth 14");
-        long first = -1, last = -1;
-        for (const std::string& line : out.lines) {
-            if (line.rfind("info depth", 0) != 0 || line.find(" score ") == std::string::npos) continue;
-            const long hits = tbhits_of(line);
-            ASSERT_GE(hits, 0) << line;
-            EXPECT_GE(hits, last) << line;
-            if (first < 0) first = hits;
-            last = hits;
-        }
-        EXPECT_GT(last, first);
+    for (const char* threads : {"Threads value 1", "Threads value 4"}) {
+        const std::vector<long> hits = tbhits_by_line(CAPTURES_AHEAD, {threads, "SyzygyProbeDepth value 1"});
+        EXPECT_GT(hits.back(), hits.front()) << threads;
     }
+    const long all = tbhits_by_line(CAPTURES_AHEAD, {"Threads value 1"}).back();
+    // Five men are probed only from 100 plies of depth on, four still always.
+    EXPECT_LT(tbhits_by_line(CAPTURES_AHEAD, {"SyzygyProbeDepth value 100"}).back(), all);
+    // The count is shown while tables are loaded, even with nothing probed.
+    EXPECT_EQ(tbhits_by_line(CAPTURES_AHEAD, {"SyzygyProbeDepth value 1", "SyzygyProbeLimit value 0"}).back(), 0);
 }
 
 // ---------------------------------------------------------------- root

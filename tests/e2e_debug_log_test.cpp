@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -19,8 +20,8 @@ std::vector<std::string> lines_of_file(const std::string& path) {
 }
 
 TEST(DebugLog, BothDirectionsInOrder) {
-    char folder[] = "/tmp/veldor-log-XXXXXX";
-    ASSERT_NE(mkdtemp(folder), nullptr);
+    std::string folder = (std::filesystem::temp_directory_path() / "veldor-log-XXXXXX").string();
+    ASSERT_NE(mkdtemp(folder.data()), nullptr);
     const std::string path = std::string(folder) + "/engine log.txt";  // a blank in the name too
     {
         EngineProcess engine;
@@ -53,7 +54,7 @@ TEST(DebugLog, BothDirectionsInOrder) {
     // The line that closed the log is the last one in it.
     EXPECT_EQ(shown.back(), ">> setoption name Debug Log File value <empty>");
     unlink(path.c_str());
-    rmdir(folder);
+    rmdir(folder.c_str());
 }
 
 TEST(DebugLog, UnwritableFileGetsOneInfoStringAndNoHarm) {

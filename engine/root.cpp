@@ -179,15 +179,23 @@ template <Color C> static void generate_root_moves(Move* generated, bool root_in
     }
 }
 
-// Keeps the generated moves that do not leave the own king attacked, with
-// captures keyed by victim and attacker and a quiet hash move in front.
-template <Color C> static int build_root_moves(const Move* generated, Move hash_move) {
+// The generated moves that do not leave the own king attacked, in
+// generation order, into root_moves (ended by 0); returns their count.
+template <Color C> static int gather_legal_root_moves(bool root_in_check) {
+    Move generated[MAX_MOVES];
+    generate_root_moves<C>(generated, root_in_check);
     int count = 0;
     for (const Move* g = generated; *g; ++g) {
         const Move m = *g & MOVE_IDENTITY;
         if (leaves_king_safe<C>(m)) root_moves[count++] = m;
     }
     root_moves[count] = 0;
+    return count;
+}
+
+// Orders the count legal root moves: captures keyed by victim and attacker
+// and a quiet hash move in front.
+static int order_root_moves(int count, Move hash_move) {
     for (int i = 0; i < count; ++i) {
         Move& m = root_moves[i];
         // A Chess960 king may castle onto its own rook's square: no capture.
@@ -304,8 +312,6 @@ template <Color C> static bool evaluate_root() {
 
 template <Color C> static void iterate() {
     const bool root_in_check = evaluate_root<C>();
-    Move generated[MAX_MOVES];
-    generate_root_moves<C>(generated, root_in_check);
     const HashAdvice advice = probe_root();
     // Several lines ask for more than the instant answer has. Helpers search
     // one line, and the lines shown are the main thread's.
@@ -316,7 +322,8 @@ template <Color C> static void iterate() {
     }
 
     const int count =
-        order_by_table_rank(restrict_root_moves(build_root_moves<C>(generated, advice.hash_move)), lines_wanted);
+        order_by_table_rank(restrict_root_moves(order_root_moves(gather_legal_root_moves<C>(root_in_check), advice.hash_move)),
+                            lines_wanted);
     if (count == 0) {
         best_score = root_in_check ? -MATE : 0;
         best_move = 0;
@@ -353,18 +360,14 @@ void search_root() {
 // may end it while the root moves are still being tried. A list that names
 // no legal move restricts nothing.
 template <Color C> static void keep_legal_moves_listed() {
-    Move generated[MAX_MOVES];
-    generate_root_moves<C>(generated, evaluate_root<C>());
+    const int legal = gather_legal_root_moves<C>(evaluate_root<C>());
     int kept = 0;
-    for (int i = 0; i < limits.search_move_count; ++i) {
-        const Move m = limits.search_moves[i];
-        bool generated_here = false;
-        for (const Move* g = generated; *g && !generated_here; ++g) generated_here = (*g & MOVE_IDENTITY) == m;
-        if (generated_here && leaves_king_safe<C>(m)) limits.search_moves[kept++] = m;
-    }
+    for (int i = 0; i < limits.search_move_count; ++i)
+        if (move_listed(root_moves, legal, limits.search_moves[i])) limits.search_moves[kept++] = limits.search_moves[i];
     limits.search_move_count = kept;
 }
 
+// Stops at the first, so that no further move is counted.
 template <Color C> static Move first_legal_move() {
     Move generated[MAX_MOVES];
     generate_root_moves<C>(generated, evaluate_root<C>());

@@ -56,9 +56,6 @@ uint64_t next_random() {
     return random_state * 0x2545F4914F6CDD1DULL;
 }
 
-// Every thread's: the budget stands for a strength, not for one thread's work.
-uint64_t nodes_so_far() { return search_nodes(); }
-
 }  // namespace
 
 StrengthSetting strength_setting(int elo) {
@@ -86,7 +83,8 @@ int strength_lines() { return strength_limited && active.error > 0 ? ERROR_LINES
 
 bool strength_budget_spent(int d) {
     if (!strength_limited) return false;
-    return nodes_so_far() >= (d > 0 ? node_budget : INSIDE_ITERATION_FACTOR * node_budget);
+    // Every thread's nodes: the budget stands for a strength, not for one thread's work.
+    return search_nodes() >= (d > 0 ? node_budget : INSIDE_ITERATION_FACTOR * node_budget);
 }
 
 void hold_weakened_answer() {

@@ -119,19 +119,18 @@ void await_parked_helpers() {
     stop_search_threads.store(false, std::memory_order_relaxed);
 }
 
-uint64_t helper_node_total() {
+// One of the helpers' counters summed over them.
+static uint64_t helper_sum(std::atomic<uint64_t> HelperReport::*counter) {
     uint64_t total = 0;
-    for (int i = 0; i < helper_count; ++i) total += helpers[i]->report.nodes.load(std::memory_order_relaxed);
+    for (int i = 0; i < helper_count; ++i) total += (helpers[i]->report.*counter).load(std::memory_order_relaxed);
     return total;
 }
+
+uint64_t helper_node_total() { return helper_sum(&HelperReport::nodes); }
 
 uint64_t search_nodes() { return nodes_white + nodes_black + nodes_null + helper_node_total(); }
 
-uint64_t search_tbhits() {
-    uint64_t total = tb_hits;
-    for (int i = 0; i < helper_count; ++i) total += helpers[i]->report.tbhits.load(std::memory_order_relaxed);
-    return total;
-}
+uint64_t search_tbhits() { return tb_hits + helper_sum(&HelperReport::tbhits); }
 
 RootResult deepest_helper_result(RootResult held, int max_depth) {
     for (int i = 0; i < helper_count; ++i) {

@@ -140,6 +140,13 @@ static void set_spin(const char* value, int low, int high, int& option) {
     option = int(v < low ? low : v > high ? high : v);
 }
 
+// A check value: "true" or "false" in any case; anything else leaves the
+// option unchanged.
+static void set_check(const char* value, bool& option) {
+    if (same_name(value, "true")) option = true;
+    if (same_name(value, "false")) option = false;
+}
+
 // "setoption name <name> value <value>", or "setoption name <button>";
 // anything malformed or unknown is ignored.
 static void set_option(char* line) {
@@ -174,13 +181,11 @@ static void set_option(char* line) {
     } else if (same_name(name, "MultiPV")) {
         set_spin(value, 1, MAX_MULTIPV, multipv_option);
     } else if (same_name(name, "UCI_LimitStrength")) {
-        if (same_name(value, "true")) limit_strength = true;
-        if (same_name(value, "false")) limit_strength = false;
+        set_check(value, limit_strength);
     } else if (same_name(name, "Move Overhead") || same_name(name, "MoveOverhead")) {
         set_spin(value, 0, MAX_MOVE_OVERHEAD, move_overhead_ms);
     } else if (same_name(name, "UCI_ShowWDL")) {
-        if (same_name(value, "true")) show_wdl = true;
-        if (same_name(value, "false")) show_wdl = false;
+        set_check(value, show_wdl);
     } else if (same_name(name, "Debug Log File")) {
         set_debug_log(value);
     } else if (same_name(name, "UCI_Elo")) {
@@ -192,8 +197,7 @@ static void set_option(char* line) {
     } else if (same_name(name, "SyzygyProbeDepth")) {
         set_spin(value, 1, MAX_SYZYGY_PROBE_DEPTH, syzygy_probe_depth);
     } else if (same_name(name, "Syzygy50MoveRule")) {
-        if (same_name(value, "true")) syzygy_rule50 = true;
-        if (same_name(value, "false")) syzygy_rule50 = false;
+        set_check(value, syzygy_rule50);
     } else if (same_name(name, "SyzygyProbeLimit")) {
         set_spin(value, 0, MAX_SYZYGY_PROBE_LIMIT, syzygy_probe_limit);
     }

@@ -5,7 +5,7 @@
 
 #include "board/attacks.h"
 #include "board/castling.h"
-#include "board_support.h"
+#include "tests/support/board_support.h"
 
 namespace {
 

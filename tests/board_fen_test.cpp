@@ -6,7 +6,7 @@
 
 #include "board/attacks.h"
 #include "board/castling.h"
-#include "board_support.h"
+#include "tests/support/board_support.h"
 #include "eval/material.h"
 
 namespace {

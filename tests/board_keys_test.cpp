@@ -7,7 +7,7 @@
 #include "board/castling.h"
 #include "board/keys.h"
 #include "board/mtwist.h"
-#include "board_support.h"
+#include "tests/support/board_support.h"
 
 namespace {
 

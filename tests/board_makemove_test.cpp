@@ -5,7 +5,7 @@
 #include "board/attacks.h"
 #include "board/keys.h"
 #include "board/makemove.h"
-#include "board_support.h"
+#include "tests/support/board_support.h"
 #include "eval/material.h"
 
 namespace {

@@ -11,7 +11,7 @@
 
 #include "board/castling.h"
 #include "board/makemove.h"
-#include "board_support.h"
+#include "tests/support/board_support.h"
 #include "eval/attack_maps.h"
 #include "eval/material.h"
 #include "movegen/movegen.h"

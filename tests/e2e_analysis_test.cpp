@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <fstream>
 #include <memory>
-#include "regex_support.h"
+#include "tests/support/regex_support.h"
 
-#include "tests/e2e_search_support.h"
+#include "tests/support/e2e_search_support.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <set>
 
 #include "board/castling.h"
-#include "tests/e2e_search_support.h"
+#include "tests/support/e2e_search_support.h"
 
 namespace {
 

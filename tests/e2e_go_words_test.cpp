@@ -1,8 +1,8 @@
 // The words of "go" beyond clocks and depth, through the real binary over
 // pipes: node and mate limits, a restricted root, mixed limits, "go ponder"
 // whatever the Ponder option, overdrawn clocks and "go perft".
-#include "regex_support.h"
-#include "tests/e2e_search_support.h"
+#include "tests/support/regex_support.h"
+#include "tests/support/e2e_search_support.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "tests/e2e_search_support.h"
+#include "tests/support/e2e_search_support.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Move Overhead through the real binary: whatever the clock, the answer
 // leaves the overhead on it.
-#include "tests/e2e_search_support.h"
+#include "tests/support/e2e_search_support.h"
 
 namespace {
 

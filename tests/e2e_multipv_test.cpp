@@ -1,9 +1,9 @@
 // MultiPV through the real binary: whole iterations of numbered lines, best
 // first, with distinct legal first moves, and "bestmove" from line 1.
 #include <cstdlib>
-#include "regex_support.h"
+#include "tests/support/regex_support.h"
 
-#include "tests/e2e_search_support.h"
+#include "tests/support/e2e_search_support.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // "ponderhit" outside "go ponder", "infinite" with other limits, a repeated
 // "uci", Hash values out of range, a Hash change right before "go", and
 // commands that need an idle engine sent during a search.
-#include "tests/e2e_search_support.h"
+#include "tests/support/e2e_search_support.h"
 
 namespace {
 

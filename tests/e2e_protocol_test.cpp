@@ -6,13 +6,13 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
-#include "regex_support.h"
+#include "tests/support/regex_support.h"
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "engine_process.h"
-#include "long_game_support.h"
+#include "tests/support/engine_process.h"
+#include "tests/support/long_game_support.h"
 
 namespace {
 

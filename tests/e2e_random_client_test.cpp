@@ -9,7 +9,7 @@
 #include <iterator>
 #include <random>
 
-#include "tests/e2e_search_support.h"
+#include "tests/support/e2e_search_support.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/engine_process.h"
+#include "tests/support/engine_process.h"
 
 static std::string output_of(const std::string& command) {
     std::string out;

@@ -2,7 +2,7 @@
 // legal move and comes before the flag falls.
 #include <map>
 
-#include "tests/e2e_search_support.h"
+#include "tests/support/e2e_search_support.h"
 
 // The position without its move counters, for counting repetitions.
 static std::string position_identity() {

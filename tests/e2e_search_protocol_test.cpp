@@ -1,8 +1,8 @@
 // The search as a GUI sees it, through the real binary over pipes: limits,
 // commands during a search, pondering, and positions that cannot be searched.
-#include "regex_support.h"
+#include "tests/support/regex_support.h"
 
-#include "tests/e2e_search_support.h"
+#include "tests/support/e2e_search_support.h"
 
 static const std::regex INFO_LINE(
     "info depth [0-9]+ seldepth [0-9]+ score (cp -?[0-9]+|mate -?[0-9]+)( upperbound| lowerbound)? time [0-9]+ "

@@ -3,9 +3,9 @@
 // varies its choice at the bottom of the scale, and leaves the full engine
 // untouched once switched off.
 #include <set>
-#include "regex_support.h"
+#include "tests/support/regex_support.h"
 
-#include "tests/e2e_search_support.h"
+#include "tests/support/e2e_search_support.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include <functional>
 #include <set>
 
-#include "regex_support.h"
-#include "tests/e2e_search_support.h"
-#include "tests/tablebase_support.h"
+#include "tests/support/regex_support.h"
+#include "tests/support/e2e_search_support.h"
+#include "tests/support/tablebase_support.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "engine_process.h"
+#include "tests/support/engine_process.h"
 
 namespace {
 

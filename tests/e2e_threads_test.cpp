@@ -5,9 +5,9 @@
 
 #include <algorithm>
 
-#include "regex_support.h"
+#include "tests/support/regex_support.h"
 
-#include "tests/e2e_search_support.h"
+#include "tests/support/e2e_search_support.h"
 
 namespace {
 

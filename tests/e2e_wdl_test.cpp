@@ -1,8 +1,8 @@
 // UCI_ShowWDL through the real binary: every line with a score carries
 // "wdl W D L" after it, well formed and agreeing with the score, and no
 // line without one does; off by default.
-#include "regex_support.h"
-#include "tests/e2e_search_support.h"
+#include "tests/support/regex_support.h"
+#include "tests/support/e2e_search_support.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include "board/fen.h"
 #include "eval/attack_maps.h"
 #include "eval/evaluate.h"
-#include "tests/board_support.h"
-#include "tests/eval_positions_support.h"
+#include "tests/support/board_support.h"
+#include "tests/support/eval_positions_support.h"
 
 namespace {
 

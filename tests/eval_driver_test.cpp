@@ -6,8 +6,8 @@
 #include "board/makemove.h"
 #include "eval/evaluate.h"
 #include "eval/material.h"
-#include "tests/board_support.h"
-#include "tests/eval_positions_support.h"
+#include "tests/support/board_support.h"
+#include "tests/support/eval_positions_support.h"
 
 namespace {
 

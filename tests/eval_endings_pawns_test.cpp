@@ -9,7 +9,7 @@
 #include "eval/kpk.h"
 #include "eval/material.h"
 #include "eval/pawn_ending.h"
-#include "tests/eval_pawns_support.h"
+#include "tests/support/eval_pawns_support.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "eval/endgame.h"
 #include "eval/material.h"
-#include "tests/eval_pawns_support.h"
+#include "tests/support/eval_pawns_support.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "board/fen.h"
 #include "board/makemove.h"
 #include "eval/evaluate.h"
-#include "tests/board_support.h"
+#include "tests/support/board_support.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "eval/material.h"
-#include "tests/material_support.h"
+#include "tests/support/material_support.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include "board/makemove.h"
 #include "eval/evaluate.h"
 #include "eval/material.h"
-#include "tests/board_support.h"
-#include "tests/material_support.h"
+#include "tests/support/board_support.h"
+#include "tests/support/material_support.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "eval/passed.h"
 #include "eval/pieces.h"
-#include "tests/eval_pawns_support.h"
+#include "tests/support/eval_pawns_support.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "tests/eval_pawns_support.h"
+#include "tests/support/eval_pawns_support.h"
 
 namespace {
 

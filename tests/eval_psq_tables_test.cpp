@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "eval/psq.h"
-#include "tests/board_support.h"
+#include "tests/support/board_support.h"
 
 namespace {
 

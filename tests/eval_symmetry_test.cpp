@@ -10,8 +10,8 @@
 #include "eval/material.h"
 #include "eval/passed.h"
 #include "eval/pieces.h"
-#include "tests/board_support.h"
-#include "tests/eval_positions_support.h"
+#include "tests/support/board_support.h"
+#include "tests/support/eval_positions_support.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // move it returns either checks or is a move of a discovered-check candidate.
 #include <gtest/gtest.h>
 
-#include "movegen_support.h"
+#include "tests/support/movegen_support.h"
 
 namespace {
 

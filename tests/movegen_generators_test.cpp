@@ -6,7 +6,7 @@
 #include "eval/evaluate.h"
 #include "movegen/legality.h"
 #include "movegen/see.h"
-#include "movegen_support.h"
+#include "tests/support/movegen_support.h"
 
 namespace {
 

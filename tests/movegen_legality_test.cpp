@@ -4,7 +4,7 @@
 
 #include "board/castling.h"
 #include "movegen/legality.h"
-#include "movegen_support.h"
+#include "tests/support/movegen_support.h"
 
 namespace {
 

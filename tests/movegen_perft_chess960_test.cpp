@@ -11,7 +11,7 @@
 #include <memory>
 
 #include "board/castling.h"
-#include "movegen_support.h"
+#include "tests/support/movegen_support.h"
 
 namespace {
 

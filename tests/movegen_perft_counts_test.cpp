@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <memory>
 
-#include "movegen_support.h"
+#include "tests/support/movegen_support.h"
 
 namespace {
 

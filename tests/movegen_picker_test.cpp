@@ -9,7 +9,7 @@
 #include "movegen/legality.h"
 #include "movegen/picker.h"
 #include "movegen/see.h"
-#include "movegen_support.h"
+#include "tests/support/movegen_support.h"
 
 namespace {
 

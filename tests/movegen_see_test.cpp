@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "movegen/see.h"
-#include "movegen_support.h"
+#include "tests/support/movegen_support.h"
 
 TEST(StaticExchange, CasesForBothColours) {
     struct Case {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "search/node.h"
-#include "tests/search_nodes_support.h"
+#include "tests/support/search_nodes_support.h"
 #include "search/search.h"
 
 namespace {

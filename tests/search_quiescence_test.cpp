@@ -10,7 +10,7 @@
 #include <string>
 
 #include "board/fen.h"
-#include "board_support.h"
+#include "tests/support/board_support.h"
 #include "eval/evaluate.h"
 #include "search/node.h"
 

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "search/search.h"
-#include "tests/search_nodes_support.h"
-#include "tests/driver_support.h"
+#include "tests/support/search_nodes_support.h"
+#include "tests/support/engine_support.h"
 #include "engine/limits.h"
 #include "engine/root_state.h"
 #include "engine/go.h"

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <functional>
 
-#include "tests/tablebase_support.h"
+#include "tests/support/tablebase_support.h"
 
 namespace {
 

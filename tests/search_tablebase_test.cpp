@@ -9,7 +9,7 @@
 #include <set>
 #include <thread>
 
-#include "tests/tablebase_support.h"
+#include "tests/support/tablebase_support.h"
 
 namespace {
 

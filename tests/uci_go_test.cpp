@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/driver_support.h"
+#include "tests/support/engine_support.h"
 #include "engine/limits.h"
 #include "uci/go.h"
 

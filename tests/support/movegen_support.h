@@ -12,7 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "board/makemove.h"
-#include "board_support.h"
+#include "tests/support/board_support.h"
 #include "eval/attack_maps.h"
 #include "movegen/movegen.h"
 #include "movegen/perft.h"

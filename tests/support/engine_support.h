@@ -1,4 +1,4 @@
-// In-process helpers for the driver tests: setting a game up through the
+// In-process helpers for the engine tests: setting a game up through the
 // position command and listing the legal moves of the position reached.
 #pragma once
 
@@ -8,7 +8,7 @@
 #include "board/makemove.h"
 #include "eval/attack_maps.h"
 #include "movegen/movegen.h"
-#include "tests/board_support.h"
+#include "tests/support/board_support.h"
 #include "uci/move_text.h"
 #include "uci/position_cmd.h"
 #include "engine/game.h"

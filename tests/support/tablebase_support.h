@@ -13,7 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "search/tablebase.h"
-#include "tests/movegen_support.h"
+#include "tests/support/movegen_support.h"
 
 inline bool path_exists(const std::string& path) {
     std::error_code ec;

@@ -1,4 +1,4 @@
-#include "engine_process.h"
+#include "tests/support/engine_process.h"
 
 #include <fcntl.h>
 #include <poll.h>

@@ -16,7 +16,7 @@
 #include "eval/pawns.h"
 #include "eval/psq.h"
 #include "movegen/movegen.h"
-#include "tests/board_support.h"
+#include "tests/support/board_support.h"
 
 // A packed score split into its halves, for readable comparisons.
 struct Halves {

@@ -10,7 +10,7 @@
 #include "board/makemove.h"
 #include "eval/evaluate.h"
 #include "search/tt.h"
-#include "tests/board_support.h"
+#include "tests/support/board_support.h"
 #include "engine/game.h"
 
 // A position given for White to move, as colour C sees it.

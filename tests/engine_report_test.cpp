@@ -2,10 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include "regex_support.h"
+#include "tests/support/regex_support.h"
 #include <string>
 
-#include "tests/driver_support.h"
+#include "tests/support/engine_support.h"
 #include "engine/limits.h"
 #include "search/tt.h"
 #include "uci/report.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "search/tt.h"
-#include "tests/driver_support.h"
+#include "tests/support/engine_support.h"
 #include "engine/limits.h"
 #include "uci/go.h"
 #include "engine/root_state.h"

@@ -11,8 +11,8 @@
 #include <thread>
 #include <vector>
 
-#include "tests/driver_support.h"
-#include "tests/engine_process.h"
+#include "tests/support/engine_support.h"
+#include "tests/support/engine_process.h"
 
 inline int64_t wall_ms() {
     using namespace std::chrono;

@@ -8,7 +8,7 @@ BUILD_DIR ?= build-openbench
 .PHONY: all clean
 all:
 	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=$(CXX) -DVELDOR_TESTS=OFF
-	cmake --build $(BUILD_DIR) --target veldor
+	+cmake --build $(BUILD_DIR) --target veldor
 	cp $(BUILD_DIR)/bin/veldor $(EXE)
 
 clean:

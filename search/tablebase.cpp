@@ -1,4 +1,5 @@
-// Syzygy tables through Debian's Fathom library. Fathom is handed only files
+// Syzygy tables through the Fathom library, Debian's or one built as Debian
+// builds it, on every system the same. Fathom is handed only files
 // that passed the checks of tablebase_files.cpp, as links in a private
 // folder, because it trusts every header it reads. Its build has no locks:
 // each table is mapped on its first probe, so every win-draw-loss table is
@@ -9,15 +10,14 @@
 #if VELDOR_SYZYGY
 #include "search/tablebase.h"
 
-#include <fcntl.h>
 #include <tbprobe.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/streams.h"
 #include "search/tablebase_files.h"
 
 namespace {
@@ -41,16 +41,9 @@ Men board_men() {
 // every table it unmaps on the way; the checks have already said what is
 // wrong with any file left out.
 void init_prober(const std::string& folder) {
-    std::fflush(stderr);
-    const int saved = dup(STDERR_FILENO);
-    const int sink = open("/dev/null", O_WRONLY | O_CLOEXEC);
-    if (saved >= 0 && sink >= 0) dup2(sink, STDERR_FILENO);
+    const int saved = hide_standard_error();
     tb_init(folder.c_str());
-    if (saved >= 0) {
-        dup2(saved, STDERR_FILENO);
-        close(saved);
-    }
-    if (sink >= 0) close(sink);
+    restore_standard_error(saved);
 }
 
 // ---------------------------------------------------------------- warming
@@ -195,6 +188,8 @@ TablebaseLoad load_tablebases(const char* paths) {
     loaded_pieces = load.pieces;
     return load;
 }
+
+bool tablebase_prober_built() { return true; }
 
 int tablebase_pieces() { return loaded_pieces; }
 

@@ -34,6 +34,9 @@ struct TablebaseLoad {
 // and the files left out are listed. Only between searches.
 TablebaseLoad load_tablebases(const char* paths);
 
+// Whether this build has a prober at all; without one nothing ever loads.
+bool tablebase_prober_built();
+
 // The most men of a loaded table, 0 when none is loaded.
 int tablebase_pieces();
 

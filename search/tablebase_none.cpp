@@ -12,6 +12,8 @@ TablebaseLoad load_tablebases(const char* paths) {
     return load;
 }
 
+bool tablebase_prober_built() { return false; }
+
 int tablebase_pieces() { return 0; }
 
 Wdl probe_wdl() { return WDL_FAILED; }

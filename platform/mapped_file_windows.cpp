@@ -20,14 +20,16 @@ std::string system_error(DWORD code) {
 }  // namespace
 
 MappedFile::MappedFile(const std::string& path) {
+    const DWORD attributes = GetFileAttributesA(path.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        error = "not a regular file";
+        return;
+    }
     const HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
                                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     LARGE_INTEGER bytes;
-    BY_HANDLE_FILE_INFORMATION info;
-    if (file == INVALID_HANDLE_VALUE || !GetFileInformationByHandle(file, &info) || !GetFileSizeEx(file, &bytes)) {
+    if (file == INVALID_HANDLE_VALUE || !GetFileSizeEx(file, &bytes)) {
         error = system_error(GetLastError());
-    } else if (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-        error = "not a regular file";
     } else if ((size = uint64_t(bytes.QuadPart)) > 0) {
         mapping = CreateFileMappingA(file, nullptr, PAGE_READONLY, 0, 0, nullptr);
         void* view = mapping ? MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, 0) : nullptr;

@@ -160,7 +160,8 @@ void unload() {
 }  // namespace
 
 TablebaseLoad load_tablebases(const char* paths) {
-    static const bool cleanup_registered = std::atexit(remove_current_link_folder) == 0;
+    // Unloaded at exit, since Windows removes no folder of mapped files.
+    static const bool cleanup_registered = std::atexit(unload) == 0;
     (void)cleanup_registered;
     TablebaseLoad load;
     unload();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "board/fen.h"
 #include "board/interrupt.h"
@@ -22,6 +23,7 @@
 #include "platform/clock.h"
 #include "search/search.h"
 #include "search/table_probe.h"
+#include "search/tablebase.h"
 #include "search/tt.h"
 
 static int64_t since_start() { return now_us() - search_start; }
@@ -124,6 +126,7 @@ void start_search() {
         }
         stop_helper_searches();
         searching = false;
+        if (const std::string note = reload_after_read_fault(); !note.empty()) protocol().show_note(note.c_str());
         previous_search_depth = best_depth;
         take_back_to_root();
         if (line_count == 1 && !strength_limited) play_deepest_result();

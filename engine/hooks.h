@@ -24,6 +24,8 @@ struct ProtocolHooks {
     void (*show_progress)(int64_t elapsed);
     // The move to play, and to ponder on.
     void (*show_answer)();
+    // A note for the user on what the engine had to change.
+    void (*show_note)(const char* text);
 };
 
 void install_protocol_hooks(const ProtocolHooks& hooks);

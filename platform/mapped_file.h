@@ -1,4 +1,5 @@
-// Read-only views of whole files, and links to files in a private folder.
+// Read-only views of whole files, full paths, and links to files in a
+// private folder.
 #pragma once
 
 #include <cstdint>
@@ -19,6 +20,11 @@ struct MappedFile {
 private:
     void* mapping = nullptr;  // the system's handle of the view, where it has one
 };
+
+// The absolute form of a path, without "." and ".." (and on POSIX without
+// links), by which the same folder named twice is known; "" when the system
+// cannot say, with the reason in error.
+std::string full_path(const std::string& path, std::string& error);
 
 // Makes link a name for the file at target: a hard link where the system
 // can make one (same volume), else a symbolic link. "" when done, else why not.

@@ -1,4 +1,4 @@
-// File views by mmap; links by symlink.
+// File views by mmap; full paths by realpath; links by symlink.
 #if !defined(_WIN32) && !defined(__EMSCRIPTEN__)
 #include "platform/mapped_file.h"
 
@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
 
 MappedFile::MappedFile(const std::string& path) {
@@ -28,6 +30,13 @@ MappedFile::MappedFile(const std::string& path) {
 
 MappedFile::~MappedFile() {
     if (data) munmap(const_cast<uint8_t*>(data), size);
+}
+
+std::string full_path(const std::string& path, std::string& error) {
+    char resolved[PATH_MAX];
+    if (realpath(path.c_str(), resolved)) return resolved;
+    error = std::strerror(errno);
+    return "";
 }
 
 // A symbolic link works across file systems, which a hard link does not.

@@ -1,19 +1,22 @@
-// File views by CreateFileMapping; links by CreateHardLink, else
-// CreateSymbolicLink (which needs the developer mode or the right to make
-// one). Files are opened sharing delete, so a folder of tables can be
-// removed once the engine no longer maps them.
+// File views by CreateFileMapping; full paths by GetFullPathName; links by
+// CreateHardLink, else CreateSymbolicLink (which needs the developer mode or
+// the right to make one). Files are opened sharing delete, so a folder of
+// tables can be removed once the engine no longer maps them.
 #ifdef _WIN32
 #include "platform/mapped_file.h"
 
 #include <windows.h>
 
-#include <cstdio>
+#include <cctype>
+#include <system_error>
 
 namespace {
 
+// The system's own words for an error, without their full stop.
 std::string system_error(DWORD code) {
-    char text[64];
-    std::snprintf(text, sizeof text, "system error %lu", static_cast<unsigned long>(code));
+    std::string text = std::system_category().message(int(code));
+    while (!text.empty() && (text.back() == '.' || std::isspace(static_cast<unsigned char>(text.back()))))
+        text.pop_back();
     return text;
 }
 
@@ -42,6 +45,23 @@ MappedFile::MappedFile(const std::string& path) {
 MappedFile::~MappedFile() {
     if (data) UnmapViewOfFile(data);
     if (mapping) CloseHandle(mapping);
+}
+
+// Drive paths, UNC paths (\\server\share\tables) and the long form
+// (\\?\C:\tables) alike; whether the folder is there is for its reader to say.
+std::string full_path(const std::string& path, std::string& error) {
+    const DWORD needed = GetFullPathNameA(path.c_str(), 0, nullptr, nullptr);
+    std::string full(needed, '\0');
+    const DWORD written = needed ? GetFullPathNameA(path.c_str(), needed, full.data(), nullptr) : 0;
+    if (written == 0 || written >= needed) {
+        error = system_error(GetLastError());
+        return "";
+    }
+    full.resize(written);
+    // "C:\tables\" is "C:\tables", but "C:\" stays the drive's root.
+    while (full.size() > 3 && (full.back() == '\\' || full.back() == '/') && full[full.size() - 2] != ':')
+        full.pop_back();
+    return full;
 }
 
 std::string link_file(const std::string& target, const std::string& link) {

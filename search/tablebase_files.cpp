@@ -346,10 +346,9 @@ std::vector<TableFile> gather_table_files(const std::string& paths, std::vector<
         if (folder.empty()) continue;
         std::vector<std::string> names;
         std::string error;
-        std::error_code ec;
-        const std::filesystem::path resolved = std::filesystem::canonical(folder, ec);
-        if (ec || !folder_entries(resolved, names, error)) {
-            left_out.push_back({folder, "not a folder that can be read: " + (ec ? ec.message() : error)});
+        const std::filesystem::path resolved = full_path(folder, error);
+        if (resolved.empty() || !folder_entries(resolved, names, error)) {
+            left_out.push_back({folder, "not a folder that can be read: " + error});
             continue;
         }
         if (!folders_seen.insert(resolved.string()).second) {

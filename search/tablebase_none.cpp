@@ -14,6 +14,8 @@ TablebaseLoad load_tablebases(const char* paths) {
 
 bool tablebase_prober_built() { return false; }
 
+std::string reload_after_read_fault() { return ""; }
+
 int tablebase_pieces() { return 0; }
 
 Wdl probe_wdl() { return WDL_FAILED; }

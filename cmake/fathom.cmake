@@ -48,4 +48,7 @@ add_library(veldor_fathom STATIC ${fathom_source_dir}/src/tbprobe.c)
 target_compile_definitions(veldor_fathom PRIVATE TB_NO_THREADS TB_NO_HW_POP_COUNT)
 target_compile_options(veldor_fathom PRIVATE -std=gnu99 -w)
 target_include_directories(veldor_fathom SYSTEM INTERFACE ${fathom_source_dir}/src)
+# The MIT license asks for its notice to go with every copy of the program.
+configure_file(${fathom_source_dir}/LICENSE ${CMAKE_BINARY_DIR}/fathom-LICENSE COPYONLY)
+install(FILES ${CMAKE_BINARY_DIR}/fathom-LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})
 message(STATUS "Syzygy tablebases: probed through Fathom built from ${fathom_source_dir}")

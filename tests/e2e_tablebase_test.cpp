@@ -356,6 +356,23 @@ TEST_F(TablebaseSearch, WonEndingsAreWonBeforeTheFiftyMoveRule) {
     for (const Ending& e : endings) EXPECT_EQ(play_out(engine, e.fen), "white mates") << e.name;
 }
 
+// Every build offers the options (clients set SyzygyPath unasked); one
+// without the prober answers a path with a single line.
+TEST(TablebaseAnswer, APathIsAnsweredByEveryBuild) {
+    EngineProcess engine;
+    ASSERT_TRUE(engine.start());
+    engine.send("uci");
+    engine.read_until("uciok");
+    engine.send("setoption name SyzygyPath value " + engine_paths(syzygy_dir()));
+    const std::vector<std::string> said = sync_engine(engine);
+    if (!tablebase_prober_built() && !std::getenv("VELDOR_ENGINE_COMMAND")) {
+        EXPECT_EQ(said, std::vector<std::string>{"info string Syzygy: this build probes no tables"});
+    } else if (path_exists(syzygy_dir())) {
+        ASSERT_FALSE(said.empty());
+        EXPECT_EQ(said.back().rfind("info string Syzygy: 86 tables found", 0), 0u) << said.back();
+    }
+}
+
 // ---------------------------------------------------------------- files changed in use
 
 // The shared tables copied into the folder.

@@ -302,9 +302,9 @@ bool probe_root(bool rule50, bool repeated, TablebaseRoot& root) {
         bool white, repeated, rule50;
         unsigned best;
         bool by_dtz, ranked;
-        // About 100 kB, and the probe is for one thread at a time anyway.
         TbRootMoves* moves;
     };
+    // About 100 kB, and the probe is for one thread at a time anyway.
     static TbRootMoves ranked;
     Probe probe{board_men(), pos->fifty_count, pos->ep_square, board.side_to_move == White, repeated, rule50,
                 TB_RESULT_FAILED, false, false, &ranked};

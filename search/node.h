@@ -11,6 +11,7 @@
 #include "movegen/legality.h"
 #include "movegen/movegen.h"
 #include "movegen/picker.h"
+#include "search/draw_rules.h"
 #include "search/search.h"
 #include "search/table_probe.h"
 #include "search/tt.h"
@@ -30,18 +31,6 @@ inline int zero_window_limit(int v) { return v < 0 ? -ZERO_WINDOW_CLAMP : ZERO_W
 inline void clear_next_move_slot() { (pos + 1)->move = 0; }
 inline uint16_t& next_move_slot() { return (pos + 1)->move; }
 
-inline bool fifty_move_draw() { return pos->fifty_count >= 100; }
-
-// An earlier occurrence of the position with the same side to move, within
-// the reversible part of the line (never the one two plies back).
-inline bool repetition() {
-    const int fifty = pos->fifty_count;
-    if (fifty < 4) return false;
-    const uint64_t key = pos->hash_key;
-    for (int i = 4; i <= rep_count && i <= fifty; i += 2)
-        if (rep_keys[rep_count - i] == key) return true;
-    return false;
-}
 
 template <Color C> inline bool own_pieces() { return (pos->eval_flags & mat_pieces_bit<C>()) != 0; }
 

@@ -79,18 +79,18 @@ static void print_full_line(int multipv, Move first, int depth, int64_t elapsed,
     uint64_t nodes = search_nodes();
     int seldepth = selective_depth();
     int64_t ms = elapsed / 1000;
+    // A result of the tables is exact whatever window found it.
+    const int shown = table_line_score(first, score);
+    const char* bound = shown == score ? bound_text(score, alpha, beta) : "";
+    score = shown;
     PrincipalVariation line;
-    walk_principal_variation(first, multipv <= 1, line);
+    walk_principal_variation(first, score, multipv <= 1, line);
     char pv_text[PV_TEXT_SIZE];
     write_moves(line, pv_text);
     char multipv_text[24] = "";
     if (multipv > 0) std::snprintf(multipv_text, sizeof multipv_text, " multipv %d", multipv);
     char cpuload_text[24];
     write_cpuload(elapsed, cpuload_text);
-    // A result of the tables is exact whatever window found it.
-    const int shown = table_line_score(first, score);
-    const char* bound = shown == score ? bound_text(score, alpha, beta) : "";
-    score = shown;
     char wdl_text[32] = "";
     if (show_wdl) {
         // A draw the tables hold is certain.

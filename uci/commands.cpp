@@ -37,7 +37,7 @@ void print_banner() {
 
 // The range of the Hash option, in MB.
 constexpr int MIN_HASH_MB = 4;
-constexpr int MAX_HASH_MB = 16384;
+constexpr int MAX_HASH_MB = 33554432;  // 32 TB, the convention of 64-bit engines
 
 // The options keep their values: a GUI may send "uci" again at any time.
 void reply_uci() {

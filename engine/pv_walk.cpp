@@ -4,7 +4,6 @@
 #include <cstdlib>
 
 #include "board/makemove.h"
-#include "engine/limits.h"
 #include "eval/evaluate.h"
 #include "movegen/legality.h"
 #include "search/draw_rules.h"
@@ -39,25 +38,22 @@ static bool line_ends_here(int length, int limit) {
     return length >= limit || fifty_move_draw() || repetition();
 }
 
-void walk_principal_variation(Move first, int score, bool gives_ponder, PrincipalVariation& line) {
+void walk_principal_variation(Move first, int score, PrincipalVariation& line) {
     line.length = 0;
     const int limit = line_length_limit(score);
-    if (first != 0 && limit > 0) {
-        uint64_t keys[MAX_PV_MOVES + 1];
-        int key_count = 0;
+    if (first == 0 || limit == 0) return;
+    uint64_t keys[MAX_PV_MOVES + 1];
+    int key_count = 0;
+    keys[key_count++] = pos->hash_key;
+    Move m = first;
+    for (;;) {
+        play_move_uncounted(m);
+        line.moves[line.length++] = m;
+        evaluate(EVAL_WIDE_LO, EVAL_WIDE_HI, 0);
+        if (line_ends_here(line.length, limit) || key_seen(keys, key_count, pos->hash_key)) break;
         keys[key_count++] = pos->hash_key;
-        Move m = first;
-        for (;;) {
-            play_move_uncounted(m);
-            line.moves[line.length++] = m;
-            evaluate(EVAL_WIDE_LO, EVAL_WIDE_HI, 0);
-            if (line_ends_here(line.length, limit) || key_seen(keys, key_count, pos->hash_key)) break;
-            keys[key_count++] = pos->hash_key;
-            m = pv_entry_of(pos->hash_key).move;
-            if (m == 0 || !move_possible_now(m) || key_count > MAX_PV_MOVES) break;
-        }
-        for (int i = line.length; i > 0; --i) undo_last_move(line.moves[i - 1]);
+        m = pv_entry_of(pos->hash_key).move;
+        if (m == 0 || !move_possible_now(m) || key_count > MAX_PV_MOVES) break;
     }
-    // A reply found for an earlier best move is no reply to this one.
-    if (gives_ponder) ponder_move = line.length >= 2 ? line.moves[1] : 0;
+    for (int i = line.length; i > 0; --i) undo_last_move(line.moves[i - 1]);
 }

@@ -17,12 +17,11 @@ struct PrincipalVariation {
 int line_length_limit(int score);
 
 // Plays the line from its first move on out of the PV table and takes it
-// back; the line of the best move also gives the ponder move (its second
-// move, or none). The line ends with the move that reaches a draw by
-// repetition or by the fifty-move rule, as the search scores them, at a
-// missing or impossible entry, or after line_length_limit(score) moves. No
-// first move gives an empty line.
-void walk_principal_variation(Move first, int score, bool gives_ponder, PrincipalVariation& line);
+// back. The line ends with the move that reaches a draw by repetition or by
+// the fifty-move rule, as the search scores them, at a missing or
+// impossible entry, or after line_length_limit(score) moves. No first move
+// gives an empty line.
+void walk_principal_variation(Move first, int score, PrincipalVariation& line);
 
 // One more than the deepest ply written since the search cleared the
 // records above the root.

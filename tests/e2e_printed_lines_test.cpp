@@ -76,6 +76,12 @@ Replayed replay(const std::string& game, const std::vector<std::string>& pv) {
 // The plies to the mate a score claims.
 int plies_claimed(int mate) { return mate > 0 ? 2 * mate - 1 : -2 * mate; }
 
+// From a self-play game: both bishops have gone back and forth.
+const char* const BISHOPS_BACK_AND_FORTH =
+    "fen rnbq1rk1/pppp1ppp/4pn2/8/1bPP4/2N1P3/PP3PPP/R1BQKBNR w KQ - 0 5 moves g1f3 b8c6 f1d3 b7b6 e1g1 c8b7 d4d5 "
+    "c6e7 e3e4 b4c3 b2c3 d7d6 a2a4 a7a5 h2h3 e7g6 c1e3 d8d7 f1e1 h7h6 d1b3 b7a6 b3c2 e6e5 d3f1 g8h8 g2g3 h8g8 a1d1 "
+    "a6b7 f1g2 b7a6 g2f1 a6b7";
+
 class PrintedLines : public EngineSearch {};
 
 }  // namespace
@@ -118,15 +124,8 @@ TEST_F(PrintedLines, LinesStopAtADrawByTheRules) {
         // The wrong bishop: the king holds the corner.
         {"fen 7k/8/6KP/8/8/8/2B5/8 w - - 0 1 moves c2d3 h8g8 d3c2 g8h8", "go depth 16"},
         {"startpos moves g1f3 g8f6 f3g1 f6g8 g1f3 g8f6 f3g1", "go depth 10"},
-        // From a self-play game: both bishops have gone back and forth.
-        {"fen rnbq1rk1/pppp1ppp/4pn2/8/1bPP4/2N1P3/PP3PPP/R1BQKBNR w KQ - 0 5 moves g1f3 b8c6 f1d3 b7b6 e1g1 c8b7 "
-         "d4d5 c6e7 e3e4 b4c3 b2c3 d7d6 a2a4 a7a5 h2h3 e7g6 c1e3 d8d7 f1e1 h7h6 d1b3 b7a6 b3c2 e6e5 d3f1 g8h8 g2g3 "
-         "h8g8 a1d1 a6b7 f1g2 b7a6 g2f1 a6b7",
-         "go depth 15"},
-        {"fen rnbq1rk1/pppp1ppp/4pn2/8/1bPP4/2N1P3/PP3PPP/R1BQKBNR w KQ - 0 5 moves g1f3 b8c6 f1d3 b7b6 e1g1 c8b7 "
-         "d4d5 c6e7 e3e4 b4c3 b2c3 d7d6 a2a4 a7a5 h2h3 e7g6 c1e3 d8d7 f1e1 h7h6 d1b3 b7a6 b3c2 e6e5 d3f1 g8h8 g2g3 "
-         "h8g8 a1d1 a6b7 f1g2 b7a6 g2f1 a6b7",
-         "go wtime 2000 btime 2000 winc 20 binc 20"},
+        {BISHOPS_BACK_AND_FORTH, "go depth 15"},
+        {BISHOPS_BACK_AND_FORTH, "go wtime 2000 btime 2000 winc 20 binc 20"},
         // Near the fifty-move rule, after moves that count toward it.
         {"fen 8/8/3k4/3p4/3P4/3K4/8/8 w - - 90 1 moves d3e3 d6e6 e3f4 e6f6", "go depth 14"},
         {"fen 7r/5k2/8/8/8/8/1R6/4K3 w - - 88 70 moves b2b7 f7e6 b7b6 e6d5", "go depth 12"},

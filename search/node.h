@@ -31,7 +31,6 @@ inline int zero_window_limit(int v) { return v < 0 ? -ZERO_WINDOW_CLAMP : ZERO_W
 inline void clear_next_move_slot() { (pos + 1)->move = 0; }
 inline uint16_t& next_move_slot() { return (pos + 1)->move; }
 
-
 template <Color C> inline bool own_pieces() { return (pos->eval_flags & mat_pieces_bit<C>()) != 0; }
 
 // ---------------------------------------------------------------- probes

@@ -43,9 +43,10 @@ std::string with_moves(const std::string& game) {
 // move.
 bool drawn_by_the_rules() {
     if (pos->fifty_count >= 100) return true;
+    const int current = int(pos - ply_stack);
     int seen = 1;
-    for (const PositionInfo* p = pos - 2; p >= ply_stack && pos - p <= pos->fifty_count; p -= 2)
-        seen += p->hash_key == pos->hash_key;
+    for (int back = 2; back <= current && back <= pos->fifty_count; back += 2)
+        seen += ply_stack[current - back].hash_key == pos->hash_key;
     return seen >= 3;
 }
 

@@ -55,8 +55,8 @@ EM_ASYNC_JS(void, give_host_a_turn, (), {
     });
 });
 
-// How long the engine runs between turns: a stop waits at most this long,
-// and a turn costs about a twentieth of it.
+// How long the engine runs between turns: a stop waits at most this long
+// for the event loop to deliver it.
 constexpr double TURN_INTERVAL_MS = 5.0;
 static double last_turn_ms = 0.0;
 

@@ -1,15 +1,14 @@
 // The engine in its worker: UCI lines in through the input ring, lines out
 // as the worker's messages. A page that is not cross-origin isolated has no
 // shared memory: it runs the one-thread build, whose lines go in as messages
-// too, taken at the turns the searching engine gives its worker. One search at a time: a new one asked for while
-// another runs stops it first, and the old search's lines and bestmove are
-// dropped, so a late line never lands on the new position.
+// too, taken at the turns the searching engine gives its worker.
+// One search at a time: a new one asked for while another runs stops it
+// first, and the old search's lines and bestmove are dropped, so a late
+// line never lands on the new position.
 import { createInputRing } from './input-ring.js';
 
-export const canShareMemory = () => typeof SharedArrayBuffer === 'function' && self.crossOriginIsolated === true;
-
 export function startEngine(onError) {
-  const threaded = canShareMemory();
+  const threaded = typeof SharedArrayBuffer === 'function' && self.crossOriginIsolated === true;
   const worker = new Worker('engine-worker.js');
   const ring = threaded ? createInputRing() : null;
   const listeners = new Set();
@@ -44,7 +43,7 @@ export function startEngine(onError) {
     }
   };
   worker.onerror = (event) => onError(event.message || 'the engine worker failed');
-  worker.postMessage(threaded ? { ring: ring.buffer } : { oneThread: true });
+  worker.postMessage({ ring: ring && ring.buffer });
 
   function send(line) {
     if (ring) ring.writeLine(line);

@@ -375,7 +375,7 @@ test('without cross-origin isolation the one-thread engine plays, takes back, an
     assert.equal(await tab.evaluate(() => window.veldorPage.engine.threaded), false);
     assert.ok(await tab.$eval('#unsupported', (banner) => banner.hidden));
     assert.ok(await tab.$eval('#host-note', (note) => !note.hidden && getComputedStyle(note).display !== 'none'));
-    assert.match(await text(tab, '#host-note'), /one thread/);
+    assert.match(await text(tab, '#host-note'), /^One thread here/);
     assert.deepEqual(await tab.$$eval('#threads option', (options) => options.map((o) => o.value)), ['1']);
     await drag(tab, 'e2', 'e4');
     await tab.waitForFunction(() => window.veldorPage.game().moves.length === 2, { timeout: 30000 });

@@ -2,6 +2,8 @@
 // protocol formats them and reads nothing else of the engine's state.
 #pragma once
 
+#include <type_traits>
+
 #include <cstdint>
 
 #include "board/types.h"
@@ -40,6 +42,8 @@ struct LineReport {
     SearchCounts counts;
     PrincipalVariation pv;
 };
+// Lives in frames that the abort jump leaves without running destructors.
+static_assert(std::is_trivially_destructible_v<LineReport>);
 
 // The periodic progress line.
 struct ProgressReport {

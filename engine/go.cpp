@@ -125,7 +125,11 @@ void start_search() {
         }
         stop_helper_searches();
         searching = false;
-        if (const std::string note = reload_after_read_fault(); !note.empty()) protocol().show_note(note.c_str());
+        if (tablebase_read_faulted()) {
+            // The tables are loaded again only once no helper can be probing them.
+            await_parked_helpers();
+            protocol().show_note(reload_after_read_fault().c_str());
+        }
         previous_search_depth = best_depth;
         take_back_to_root();
         if (line_count == 1 && !strength_limited) play_deepest_result();

@@ -1,14 +1,17 @@
 // The fault is SIGBUS, delivered to the thread that read. Its handler leaves
 // by siglongjmp to the guarded read's own frame, which is live below the
 // fault; the search's abort jump never crosses a guarded read, since
-// nothing in one polls. The handler runs with SIGBUS unblocked
-// (SA_NODEFER), so the jump need not restore the signal mask, and the
-// guard saves none: no system call per read.
+// nothing in one polls. The guard saves no signal mask (that would be a
+// system call per read): the handler unblocks SIGBUS itself before it
+// jumps, as the system (or a sanitizer's wrapper) blocked it for the
+// handler's run, and a fault while it is blocked would end the process.
 #if !defined(_WIN32) && !defined(__EMSCRIPTEN__)
 #include "platform/fault_guard.h"
 
 #include <csetjmp>
 #include <csignal>
+
+#include <pthread.h>
 
 #include "platform/per_thread.h"
 
@@ -22,6 +25,10 @@ struct sigaction previous_action;
 void on_bus_fault(int, siginfo_t*, void*) {
     if (sigjmp_buf* exit = guarded_exit) {
         guarded_exit = nullptr;
+        sigset_t bus;
+        sigemptyset(&bus);
+        sigaddset(&bus, SIGBUS);
+        pthread_sigmask(SIG_UNBLOCK, &bus, nullptr);
         siglongjmp(*exit, 1);
     }
     // Not ours: the fault comes again on return, under the action before.
@@ -35,7 +42,7 @@ void catch_mapped_read_faults() {
     if (caught) return;
     struct sigaction action {};
     action.sa_sigaction = on_bus_fault;
-    action.sa_flags = SA_SIGINFO | SA_NODEFER;
+    action.sa_flags = SA_SIGINFO;
     sigemptyset(&action.sa_mask);
     caught = sigaction(SIGBUS, &action, &previous_action) == 0;
 }

@@ -238,8 +238,9 @@ TablebaseLoad load_tablebases(const char* paths) {
     return load;
 }
 
+bool tablebase_read_faulted() { return read_faulted.load(std::memory_order_relaxed); }
+
 std::string reload_after_read_fault() {
-    if (!read_faulted.load(std::memory_order_relaxed)) return "";
     std::vector<std::string> changed;
     for (const LoadedFile& file : loaded_files) {
         std::error_code ec;

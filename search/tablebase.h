@@ -37,10 +37,12 @@ TablebaseLoad load_tablebases(const char* paths);
 // Whether this build has a prober at all; without one nothing ever loads.
 bool tablebase_prober_built();
 
-// After a search in which a probe faulted (a file changed on disk since it
-// was loaded), loads the same folders again, where the changed files fail
-// their checks, and says which were left out; "" when no probe faulted.
-// Only between searches.
+// Whether a probe faulted (a file changed on disk since it was loaded):
+// then no probe reads the tables until they are loaded again.
+bool tablebase_read_faulted();
+// Loads the same folders again, where the changed files fail their checks,
+// and says which were left out. Only between searches, with no thread
+// probing.
 std::string reload_after_read_fault();
 
 // The most men of a loaded table, 0 when none is loaded.

@@ -14,6 +14,8 @@ TablebaseLoad load_tablebases(const char* paths) {
 
 bool tablebase_prober_built() { return false; }
 
+bool tablebase_read_faulted() { return false; }
+
 std::string reload_after_read_fault() { return ""; }
 
 int tablebase_pieces() { return 0; }

@@ -15,7 +15,7 @@ std::vector<std::string> engine_command();
 
 // Paths of this machine as the engine under test is given them: under Wine
 // each a Windows path on drive Z:, Wine's name for the machine's root
-// ("/tmp/t" is "Z:\tmp\t"), and a list of them (':' between) joined by ';'.
+// ("/srv/tables" is "Z:\srv\tables"), and a list of them (':' between) joined by ';'.
 std::string engine_paths(const std::string& paths);
 
 struct EngineProcess {

@@ -5,14 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/game.h"
-#include "engine/limits.h"
-#include "engine/poll.h"
-#include "engine/threads.h"
+#include "engine/engine.h"
 #include "platform/cpu.h"
 #include "platform/name.h"
 #include "platform/output.h"
-#include "search/tt.h"
 #include "uci/bench.h"
 #include "uci/debug_log.h"
 #include "uci/examine.h"

@@ -8,12 +8,8 @@
 #include <string>
 
 #include "board/castling.h"
-#include "engine/game.h"
-#include "engine/settings.h"
-#include "engine/threads.h"
+#include "engine/engine.h"
 #include "platform/output.h"
-#include "search/tablebase.h"
-#include "search/tt.h"
 #include "uci/debug_log.h"
 #include "uci/report.h"
 

@@ -54,8 +54,8 @@ test('a FEN is typed into its field, with the keys people use there, and a board
 
 test('at phone width nothing slides sideways, and after 30 moves the board and both clocks are still in view', async () => {
   const { tab, errors } = await openPage(session, '/?selfplay=1&tc=0.5%2B0.1', PHONE);
-  const width = await tab.evaluate(() => innerWidth);
-  assert.equal(await tab.evaluate(() => document.documentElement.scrollWidth), width);
+  // Against the screen's width: a phone widens its layout to hold what sticks out.
+  assert.equal(await tab.evaluate(() => document.documentElement.scrollWidth), PHONE.width);
   await tab.evaluate(() => scrollBy(60, 0));
   assert.equal(await tab.evaluate(() => scrollX), 0, 'the page does not slide');
   // The page is where the person left it on every reply: at the top.
@@ -72,7 +72,7 @@ test('at phone width nothing slides sideways, and after 30 moves the board and b
   await tab.click('#flip');
   const inView = await tab.evaluate(() => ['cg-board', '#player-top .clock', '#player-bottom .clock'].map((selector) => {
     const box = document.querySelector(selector).getBoundingClientRect();
-    return box.top >= 0 && box.bottom <= innerHeight && box.left >= 0 && box.right <= innerWidth;
+    return box.top >= 0 && box.bottom <= visualViewport.height && box.left >= 0 && box.right <= visualViewport.width;
   }));
   assert.deepEqual(inView, [true, true, true], 'the board and both clocks on the screen');
   await tab.screenshot({ path: join(screenshots, 'phone-30-moves.png') });

@@ -307,7 +307,8 @@ test('at phone width the board, the clocks and the controls fit the screen', asy
   const fits = await tab.evaluate(() => {
     const board = document.querySelector('cg-board').getBoundingClientRect();
     const clock = document.querySelector('#player-bottom .clock').getBoundingClientRect();
-    return { board: board.width, clockRight: clock.right, width: innerWidth, page: document.documentElement.scrollWidth };
+    // The screen's width: a phone widens its layout to hold what sticks out.
+    return { board: board.width, clockRight: clock.right, width: visualViewport.width, page: document.documentElement.scrollWidth };
   });
   assert.ok(fits.board > 300 && fits.board <= fits.width);
   assert.ok(fits.clockRight <= fits.width);

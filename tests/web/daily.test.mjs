@@ -7,7 +7,7 @@ import { test, before, after, afterEach } from 'node:test';
 import assert from 'node:assert/strict';
 import { join } from 'node:path';
 import { openBrowser, openPage, engineReady, closeTabs } from './browser.mjs';
-import { Chess, PHONE, screenshots, replay, gameOf, text, drag } from './board.mjs';
+import { Chess, PHONE, screenshots, replay, gameOf, text, isReady, drag } from './board.mjs';
 
 let session;
 before(async () => { session = await openBrowser(); });
@@ -269,6 +269,16 @@ test('a pasted PGN with two games opens the first with its variation and comment
   assert.match(written, /1\. e4 \{the king's pawn\} 1\.\.\. e5 \(1\.\.\. c5 2\. Nf3\) 2\. Qh5/);
   await tab.select('#pgn-games', '1');
   assert.deepEqual(await moveList(tab), ['d4', 'd5', 'c4']);
+  // A file dropped on the page opens the same way.
+  await tab.evaluate((pgn) => {
+    const data = new DataTransfer();
+    data.items.add(new File([pgn], 'games.pgn', { type: 'application/x-chess-pgn' }));
+    document.querySelector('cg-board').dispatchEvent(new DragEvent('drop', { dataTransfer: data, bubbles: true, cancelable: true }));
+  }, TWO_GAMES.slice(TWO_GAMES.indexOf('[Event "Second"]')));
+  await tab.waitForFunction(() => document.querySelectorAll('#pgn-games option').length === 1);
+  assert.deepEqual(await moveList(tab), ['d4', 'd5', 'c4']);
+  assert.ok(await tab.$eval('#pgn-games', (picker) => picker.hidden), 'one game: nothing to pick');
+  assert.match(await tab.$eval('#pgn', (box) => box.value), /\[White "Carl"\]/);
   // A PGN with an illegal move is refused, naming the move.
   await tab.$eval('#pgn', (box) => { box.value = '1. e4 e4'; box.dispatchEvent(new Event('input')); });
   await tab.click('#load-pgn');
@@ -301,6 +311,14 @@ test('a ?pgn= link with &review=1 reviews the game: the blunder marked ??, its g
   // A click on the graph's fourth dot goes to the position after 2. Qh5.
   await tab.$$eval('#review circle', (dots) => dots[3].dispatchEvent(new MouseEvent('click')));
   assert.match(await text(tab, '#moves .current'), /^Qh5/);
+  // A review stops when asked, leaving the engine ready.
+  await tab.select('#review-depth', '14');
+  await tab.click('#review-start');
+  assert.equal(await text(tab, '#review-start'), 'Stop the review');
+  await tab.click('#review-start');
+  assert.equal(await text(tab, '#review-start'), 'Review the game');
+  assert.ok(await tab.$eval('#review-progress', (bar) => bar.hidden));
+  assert.ok(await isReady(tab));
   const exported = await tab.$eval('#pgn', (box) => box.value);
   assert.match(exported, /Nf6 \$4 \{\[%eval #1\]\}/);
   assert.match(exported, /\[%eval -?\d+\.\d\d\]/);

@@ -301,9 +301,10 @@ function nextTurn() {
 function engineMove() {
   const clock = play.clock;
   const token = ++play.token;
-  const strength = play.elo
+  // One line: the analysis may have left more.
+  const strength = ['setoption name MultiPV value 1', ...(play.elo
     ? ['setoption name UCI_LimitStrength value true', 'setoption name UCI_Elo value ' + play.elo]
-    : ['setoption name UCI_LimitStrength value false'];
+    : ['setoption name UCI_LimitStrength value false'])];
   const go = `go wtime ${Math.round(clock.remaining('w'))} btime ${Math.round(clock.remaining('b'))}` +
     ` winc ${clock.increment} binc ${clock.increment}`;
   const takeScore = (line) => {

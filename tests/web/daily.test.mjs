@@ -198,6 +198,8 @@ test('resign ends the game, abort is offered only before the second move, and a 
   const { tab, errors } = await openPage(session, '/');
   await engineReady(tab);
   assert.ok(!(await tab.$eval('#abort', (button) => button.disabled)));
+  // With sounds on, made by the page itself as the moves come.
+  await tab.click('#sounds');
   await drag(tab, 'e2', 'e4');
   // Set while Veldor thinks, played the moment it answers.
   await drag(tab, 'd2', 'd4');
@@ -214,6 +216,7 @@ test('resign ends the game, abort is offered only before the second move, and a 
   await engineReady(tab);
   assert.deepEqual(await tab.$$eval('#finished option', (options) => options.map((option) => option.textContent)),
     ['Open…', 'Player · Veldor · 0-1']);
+  assert.ok(await tab.$eval('#sounds', (box) => box.checked), 'the settings kept too');
   await tab.select('#finished', '0');
   assert.deepEqual((await gameOf(tab)).moves, played.moves);
   assert.equal(await tab.$eval('#tab-analyse', (button) => button.getAttribute('aria-pressed')), 'true');

@@ -37,8 +37,6 @@ const play = { engineSides: new Set(['b']), clock: null, active: false, elo: 0, 
 // The game in play's moves when the analysis board last took a copy.
 let analysedLine = null;
 const lineText = (shown) => shown.moves.map((move) => move.uci).join(' ');
-// The headers of a game read from PGN.
-let headers = {};
 let finishedGames = [];
 // The analysis: on or off, how many lines, the lines of the position shown.
 const analysis = { on: false, multipv: 3, lines: [], fen: null, token: 0 };
@@ -275,6 +273,7 @@ function newGame(tcText, startFen = START_FEN) {
   play.score = null;
   play.lowTimeWarned = false;
   playNote('');
+  pgnEdited = false;
   play.game = createGame(startFen);
   setMode('play');
   engine.send('ucinewgame');
@@ -711,14 +710,14 @@ function turnText() {
   return play.engineSides.has(side) ? 'Veldor is thinking…' : 'Your move';
 }
 
-// The game as PGN: the players' names in a game against Veldor, the
-// headers it was read with otherwise.
+// The game as PGN: the headers it was read with, or the page's own with
+// the players' names in a game against Veldor.
 function pgnText(shown) {
   const names = shown === play.game
     ? { White: playerName('w').replace('You', 'Player'), Black: playerName('b').replace('You', 'Player') } : {};
   const today = new Date().toISOString().slice(0, 10).replaceAll('-', '.');
   const result = shown.result ? shown.result.score : (shown.headers && shown.headers.Result) || '*';
-  return writePgn(shown, { Event: 'Veldor in the browser', Date: today, ...shown.headers, ...names }, result);
+  return writePgn(shown, shown.headers || { Event: 'Veldor in the browser', Date: today, ...names }, result);
 }
 
 function goTo(ply) {
@@ -776,6 +775,7 @@ async function setFen() {
 
 function openOnAnalysisBoard(opened) {
   heldStatus = null;
+  pgnEdited = false;
   setMode('analyse');
   analysisGame = game = opened;
   refresh();
@@ -808,7 +808,6 @@ function loadPgnText(text, { review = false } = {}) {
 function openPgnGame(index) {
   const { game: opened, headers: tags } = pgnGames[index];
   opened.headers = tags;
-  pgnEdited = false;
   showPgnMessage('');
   openOnAnalysisBoard(opened);
 }

@@ -64,7 +64,7 @@ function playToken(state, token) {
   if (MARKS[marks]) (node.nags ||= []).push(MARKS[marks]);
 }
 
-export function mainLineEnd(node) {
+function mainLineEnd(node) {
   while (node.children.length) node = node.children[0];
   return node;
 }

@@ -13,7 +13,7 @@ const MARKS = [
 ];
 
 // The side to move's expected points from a "wdl W D L" in permille.
-export const expectedPoints = (wdl) => (wdl[0] + wdl[1] / 2) / 1000;
+const expectedPoints = (wdl) => (wdl[0] + wdl[1] / 2) / 1000;
 
 // A position's verdict from its search (score and wdl from the side to
 // move) or, for one without moves, from the rules. White's view.

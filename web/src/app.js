@@ -12,7 +12,8 @@ import { readPgn, writePgn } from './pgn.js';
 import { renderMoveList } from './movelist.js';
 import { playSound, moveSound } from './sound.js';
 import { loadSaved, save, withFinished } from './storage.js';
-import { positionVerdict, applyReview, evaluationGraph } from './review.js';
+import { positionVerdict, applyReview } from './review.js';
+import { reviewPanel } from './review-panel.js';
 
 const $ = (id) => document.getElementById(id);
 const params = new URLSearchParams(location.search);
@@ -604,25 +605,10 @@ function finishReview(reviewed, line, verdicts) {
   refresh();
 }
 
-// The graph and the marked moves, each with the engine's better line.
 function renderReview() {
   const box = $('review');
   box.hidden = review.game !== game || mode !== 'analyse';
-  if (box.hidden) return;
-  const graph = evaluationGraph(review.verdicts, review.marked, (ply) => goToMove(review.verdicts[ply].node));
-  const list = document.createElement('ol');
-  list.className = 'marked';
-  for (const { node, mark, before, after, better } of review.marked) {
-    const item = document.createElement('li');
-    const [moved] = numberedMoves(node.parent.fen, [node]);
-    const line = better ? numberedMoves(node.parent.fen, sanLine(node.parent.fen, before.pv)).map((m) => m.text).join(' ') : '';
-    item.textContent = `${moved.text}${mark.text} ${mark.name}: ${scoreText(before.score)} → ${scoreText(after.score)}` +
-      (line ? `. Better: ${line}` : '');
-    item.className = mark.name;
-    item.onclick = () => goToMove(node);
-    list.append(item);
-  }
-  box.replaceChildren(graph, list);
+  if (!box.hidden) box.replaceChildren(...reviewPanel(review.verdicts, review.marked, goToMove));
 }
 
 // ---- the mode, the move list, FEN and PGN

@@ -299,6 +299,11 @@ test('a ?pgn= link with &review=1 reviews the game: the blunder marked ??, its g
   assert.deepEqual(list.map((move) => move.replace(/[?!]+$/, '')), ['e4', 'e5', 'Qh5', 'Nc6', 'Bc4', 'Nf6', 'Qxf7#']);
   assert.equal(list[5], 'Nf6??');
   assert.equal(list[6], 'Qxf7#', 'the mate is the best move there');
+  // Each move shows its evaluation beside it: after the blunder, White mates in one.
+  const shown = await tab.$$eval('#moves > span.move', (spans) => spans.map((span) => span.dataset.eval));
+  assert.equal(shown.length, 7);
+  assert.ok(shown.every((evaluation) => /^(-?\d+\.\d\d|#-?\d+)$/.test(evaluation)), shown.join(' '));
+  assert.equal(shown[5], '#1');
   const graph = await tab.$eval('#review svg', (svg) => ({ label: svg.getAttribute('aria-label'), dots: svg.querySelectorAll('circle').length }));
   assert.match(graph.label, /^Evaluation graph from White's side over 7 moves: 1 blunders?/);
   assert.equal(graph.dots, 8, 'a dot for each position');

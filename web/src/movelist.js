@@ -16,7 +16,7 @@ export function renderMoveList(box, game, goTo) {
     span.className = 'move' + (node === shown ? ' current' : '');
     span.onclick = () => goTo(node);
     const evaluation = /\[%eval ([^\]]+)\]/.exec(node.comment || '');
-    if (evaluation) span.title = evaluation[1];
+    if (evaluation) span.dataset.eval = evaluation[1];
     return span;
   };
   const cell = (text, className) => {

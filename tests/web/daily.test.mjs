@@ -319,6 +319,7 @@ test('a ?pgn= link with &review=1 reviews the game: the blunder marked ??, its g
   // A click on the graph's fourth dot goes to the position after 2. Qh5.
   await tab.$$eval('#review circle', (dots) => dots[3].dispatchEvent(new MouseEvent('click')));
   assert.match(await text(tab, '#moves .current'), /^Qh5/);
+  assert.equal(await tab.$$eval('#review circle', (dots) => dots.findIndex((dot) => dot.classList.contains('current'))), 3);
   // A review stops when asked, leaving the engine ready.
   await tab.select('#review-depth', '14');
   await tab.click('#review-start');

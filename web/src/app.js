@@ -608,7 +608,7 @@ function finishReview(reviewed, line, verdicts) {
 function renderReview() {
   const box = $('review');
   box.hidden = review.game !== game || mode !== 'analyse';
-  if (!box.hidden) box.replaceChildren(...reviewPanel(review.verdicts, review.marked, goToMove));
+  if (!box.hidden) box.replaceChildren(...reviewPanel(review.verdicts, review.marked, shownNode(game), goToMove));
 }
 
 // ---- the mode, the move list, FEN and PGN

@@ -2,9 +2,10 @@
 // the marked moves, each with the engine's better line.
 import { scoreText, sanLine, numberedMoves } from './lines.js';
 
-// The graph and the list; goTo(node) shows a position picked on either.
-export function reviewPanel(verdicts, marked, goTo) {
-  const graph = evaluationGraph(verdicts, marked, (ply) => goTo(verdicts[ply].node));
+// The graph, the position shown ringed on it, and the list; goTo(node)
+// shows a position picked on either.
+export function reviewPanel(verdicts, marked, shown, goTo) {
+  const graph = evaluationGraph(verdicts, marked, shown, (ply) => goTo(verdicts[ply].node));
   const list = document.createElement('ol');
   list.className = 'marked';
   for (const { node, mark, before, after, better } of marked) {
@@ -27,7 +28,7 @@ const MARGIN = 8;
 
 // The graph of White's expected points over the game, a dot a position;
 // a click on a dot goes there.
-function evaluationGraph(verdicts, marked, onPick) {
+function evaluationGraph(verdicts, marked, shown, onPick) {
   const svg = document.createElementNS(SVG, 'svg');
   svg.setAttribute('viewBox', `0 0 ${WIDTH} ${HEIGHT}`);
   svg.setAttribute('role', 'img');
@@ -53,7 +54,7 @@ function evaluationGraph(verdicts, marked, onPick) {
   const markAt = new Map(marked.map((m) => [m.node, m.mark]));
   points.forEach(([x, y], i) => {
     const mark = markAt.get(verdicts[i].node);
-    const dot = shape('circle', { cx: x, cy: y, r: mark ? 8 : 5, class: 'graph-dot' + (mark ? ' ' + mark.name : '') });
+    const dot = shape('circle', { cx: x, cy: y, r: mark ? 8 : 5, class: 'graph-dot' + (mark ? ' ' + mark.name : '') + (verdicts[i].node === shown ? ' current' : '') });
     dot.onclick = () => onPick(i);
     const title = document.createElementNS(SVG, 'title');
     title.textContent = scoreText(verdicts[i].score);

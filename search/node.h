@@ -4,6 +4,8 @@
 // move list of the nodes in check. Everything here is inline: it runs at every node.
 #pragma once
 
+#include <type_traits>
+
 #include "board/keys.h"
 #include "board/makemove.h"
 #include "eval/evaluate.h"
@@ -52,6 +54,8 @@ struct HashProbe {
     int score;  // the bound that ended the node, when cut
     bool cut;
 };
+// Lives in frames that the abort jump leaves without running destructors.
+static_assert(std::is_trivially_destructible_v<HashProbe>);
 
 // Inside a bucket walk: the probe ends the node with score, and the walk stops.
 inline bool cut_probe(HashProbe& probe, int score) {
@@ -261,6 +265,8 @@ struct EvasionList {
     Move hash_move;
     bool generated;
 };
+// Lives in frames that the abort jump leaves without running destructors.
+static_assert(std::is_trivially_destructible_v<EvasionList>);
 
 // hash_move must already have passed the legality test (or be 0).
 inline void start_evasions(EvasionList& list, Move hash_move) {

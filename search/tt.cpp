@@ -219,9 +219,10 @@ namespace {
 
 constexpr uint64_t FAULT_PART = 2 << 20;  // one huge page
 constexpr uint64_t SMALL_PAGE = 4096;     // the smallest page
-// A thread of its own for every 64 MB at least: below that starting one
-// costs more than it saves.
-constexpr uint64_t PARTS_PER_WORKER = 32;
+// A thread of its own for every 512 MB at least: a smaller table faults in
+// within a few tens of milliseconds on one, and a thread started costs
+// memory that some systems keep after it ends (Wine, QEMU).
+constexpr uint64_t PARTS_PER_WORKER = 256;
 
 unsigned char* table_byte(uint64_t offset) { return reinterpret_cast<unsigned char*>(trans_table) + offset; }
 

@@ -59,12 +59,14 @@ void reply_uci() {
                   "option name MultiPV type spin default 1 min 1 max %d\n"
                   "option name UCI_LimitStrength type check default false\n"
                   "option name UCI_Elo type spin default %d min %d max %d\n"
+                  "option name Skill Level type spin default %d min 0 max %d\n"
+                  "option name Level Seed type spin default 0 min 0 max %d\n"
                   "option name Clear Hash type button\n"
                   "option name UCI_ShowWDL type check default false\n"
                   "option name UCI_Chess960 type check default false\n"
                   "option name Debug Log File type string default <empty>\n",
                   search_thread_count(), MIN_HASH_MB, MAX_HASH_MB, MAX_SEARCH_THREADS, MAX_MOVE_OVERHEAD, MAX_MULTIPV,
-                  MAX_ELO, MIN_ELO, MAX_ELO);
+                  MAX_ELO, MIN_ELO, MAX_ELO, MAX_SKILL_LEVEL, MAX_SKILL_LEVEL, MAX_LEVEL_SEED);
     write_text(options);
 #if VELDOR_SYZYGY
     std::snprintf(options, sizeof options,
@@ -190,6 +192,10 @@ static void set_option(char* line) {
         set_debug_log(value);
     } else if (same_name(name, "UCI_Elo")) {
         set_spin(value, MIN_ELO, MAX_ELO, strength_elo);
+    } else if (same_name(name, "Skill Level")) {
+        set_spin(value, 0, MAX_SKILL_LEVEL, skill_level);
+    } else if (same_name(name, "Level Seed")) {
+        set_spin(value, 0, MAX_LEVEL_SEED, strength_seed);
     } else if (same_name(name, "Clear Hash")) {
         forget_searches();
     } else if (same_name(name, "SyzygyPath")) {

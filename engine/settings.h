@@ -14,6 +14,9 @@ extern int multipv_option;
 // The strength limit: play at about strength_elo when limit_strength is set,
 // else at the rating of skill_level (MAX_SKILL_LEVEL: the full engine).
 constexpr int MIN_ELO = 400;
+// Below this rating the engine plays as a weak player rather than as a
+// hurried engine.
+constexpr int WEAK_PLAYER_ELO = 1320;
 constexpr int MAX_ELO = 2400;
 constexpr int MAX_SKILL_LEVEL = 20;
 extern bool limit_strength;

@@ -20,22 +20,35 @@ bool strength_limited = false;
 
 namespace {
 
-// From 1320 up calibrated by games against another engine's own strength
-// limit at 10 s + 0.1 s; below, by games of each level against the next
-// (tools/level_ladder.py). Nodes (counted as for one line) are interpolated
-// on a logarithmic scale, the error and the attention linearly; the top
-// rating is the full engine.
+// Nodes (counted as for one line) are interpolated on a logarithmic scale,
+// the error and the attention linearly.
 struct Anchor {
     int elo;
     double nodes;
     int error;
     int attention;
 };
+// Calibrated by games against another engine's own strength limit at
+// 10 s + 0.1 s; the top rating is the full engine.
 constexpr Anchor ANCHORS[] = {
-    {MIN_ELO, 20, 400, 25}, {700, 30, 320, 45}, {1000, 45, 250, 70}, {1320, 60, 200, 100},
-    {1500, 133, 80, 100},   {2000, 16000, 0, 100},                    {MAX_ELO, 1000000, 0, 100},
-};
-constexpr int ANCHOR_COUNT = sizeof ANCHORS / sizeof ANCHORS[0];
+    {WEAK_PLAYER_ELO, 60, 200, 100}, {1500, 133, 80, 100}, {2000, 16000, 0, 100}, {MAX_ELO, 1000000, 0, 100}};
+// Below: the weak player, calibrated by games of each level against the
+// next, from 1320 down (tools/level_ladder.py). The top anchor plays as
+// 1320 above does.
+constexpr Anchor WEAK_ANCHORS[] = {
+    {MIN_ELO, 23, 415, 31}, {800, 37, 311, 64}, {1200, 58, 206, 97}, {WEAK_PLAYER_ELO, 60, 150, 99}};
+
+template <int N> StrengthSetting interpolate(const Anchor (&anchors)[N], int elo) {
+    int i = 1;
+    while (i < N - 1 && anchors[i].elo < elo) ++i;
+    const Anchor& low = anchors[i - 1];
+    const Anchor& high = anchors[i];
+    double t = double(elo - low.elo) / double(high.elo - low.elo);
+    t = t < 0 ? 0 : t > 1 ? 1 : t;
+    const double nodes = std::exp(std::log(low.nodes) * (1 - t) + std::log(high.nodes) * t);
+    return {uint64_t(nodes), int(low.error + (high.error - low.error) * t),
+            int(low.attention + (high.attention - low.attention) * t)};
+}
 
 // Lines searched when a move is to be chosen with an error, and what they
 // cost over one line at the same depth.
@@ -93,15 +106,7 @@ int rated_elo() {
 }
 
 StrengthSetting strength_setting(int elo) {
-    int i = 1;
-    while (i < ANCHOR_COUNT - 1 && ANCHORS[i].elo < elo) ++i;
-    const Anchor& low = ANCHORS[i - 1];
-    const Anchor& high = ANCHORS[i];
-    double t = double(elo - low.elo) / double(high.elo - low.elo);
-    t = t < 0 ? 0 : t > 1 ? 1 : t;
-    const double nodes = std::exp(std::log(low.nodes) * (1 - t) + std::log(high.nodes) * t);
-    return {uint64_t(nodes), int(low.error + (high.error - low.error) * t),
-            int(low.attention + (high.attention - low.attention) * t)};
+    return elo < WEAK_PLAYER_ELO ? interpolate(WEAK_ANCHORS, elo) : interpolate(ANCHORS, elo);
 }
 
 void start_strength_limit() {

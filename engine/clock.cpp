@@ -33,6 +33,18 @@ static int64_t to_time(long double t) {
     return int64_t(std::clamp<long double>(t, -TIME_UNSET, TIME_UNSET));
 }
 
+// The names in the budget's formulas, times in microseconds:
+//   T      the side's clock as the go line gives it
+//   W      the usable part of it: T less a tenth, at most half a second less
+//   I      the side's increment per move, 0 for none
+//   n      the moves to go to the next time control ("movestogo"); 0 in sudden death
+//   k      the moves to go as the period started
+//   P      the usable part of the clock as the period started
+//   R      the clock against its schedule, k·W / (n·P): below 1 behind, above 1 ahead
+//   Q      a twentieth of W, the sudden-death formula's unit
+//   share  the extra the Ponder option allows (ponder_share)
+//   S, H   the soft limit (no new iteration after it) and the hard limit (the search stops)
+
 // With "movestogo": the share per move, stretched or shrunk by how the clock
 // compares with the schedule the period started with.
 static void moves_to_go_budget(TimeBudget& b, int64_t W, int32_t n, int64_t P, TimePeriod& period) {

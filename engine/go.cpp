@@ -11,6 +11,7 @@
 #include "engine/limits.h"
 #include "engine/multipv.h"
 #include "engine/poll.h"
+#include "engine/report.h"
 #include "engine/root.h"
 #include "engine/root_copy.h"
 #include "engine/root_state.h"
@@ -23,8 +24,6 @@
 #include "search/search.h"
 #include "search/table_probe.h"
 #include "search/tt.h"
-
-static int64_t since_start() { return now_us() - search_start; }
 
 bool position_unsearchable() {
     if (position_broken) return true;
@@ -130,12 +129,13 @@ void start_search() {
         if (best_move == 0) best_move = unsearched_answer();
     }
     if (line_count > 1)
-        protocol().show_lines(since_start());
+        report_lines();
     else
-        protocol().show_iteration(since_start(), -32767, best_score, 32767);
+        report_iteration(-32767, best_score, 32767);
+    if (!detached_search) ponder_move = ponder_reply(best_move);
     // The lines show the search as it is; a limited engine may then play another of them.
     if (strength_limited) choose_weakened_move();
-    protocol().show_answer();
+    protocol().show_answer(best_move, ponder_move);
     // Only now: a helper the system has not scheduled for a while must not
     // hold up the answer.
     await_parked_helpers();

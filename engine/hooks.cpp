@@ -3,12 +3,12 @@
 static void serve_nothing(bool) {}
 static void show_no_depth(int) {}
 static void show_no_move(Move, int) {}
-static void show_no_iteration(int64_t, int, int, int) {}
-static void show_nothing_at(int64_t) {}
-static void show_no_answer() {}
+static void show_no_line(const LineReport&) {}
+static void show_no_progress(const ProgressReport&) {}
+static void show_no_answer(Move, Move) {}
 
-constexpr ProtocolHooks SILENT = {serve_nothing,     show_no_depth,   show_no_move,  show_no_iteration,
-                                  show_nothing_at, show_nothing_at, show_no_answer};
+constexpr ProtocolHooks SILENT = {serve_nothing,    show_no_depth,    show_no_move,
+                                  show_no_line,     show_no_progress, show_no_answer};
 
 static ProtocolHooks installed = SILENT;
 bool detached_search = false;

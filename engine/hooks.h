@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "board/types.h"
+#include "engine/report.h"
 
 struct ProtocolHooks {
     // Runs the commands that wait on standard input; with wait, blocks for
@@ -15,15 +16,13 @@ struct ProtocolHooks {
     void (*show_depth)(int plies);
     // The root move now searched, counted from 1.
     void (*show_current_move)(Move m, int number);
-    // The first line of an iteration, or the search's last: its score
-    // against the window it was searched with; elapsed since search_start.
-    void (*show_iteration)(int64_t elapsed, int alpha, int score, int beta);
-    // The lines of a MultiPV iteration.
-    void (*show_lines)(int64_t elapsed);
+    // A line of the search: the first of an iteration, one of MultiPV's, or
+    // the search's last.
+    void (*show_line)(const LineReport& line);
     // The periodic time and node count.
-    void (*show_progress)(int64_t elapsed);
-    // The move to play, and to ponder on.
-    void (*show_answer)();
+    void (*show_progress)(const ProgressReport& progress);
+    // The move to play, and to ponder on (0 for none).
+    void (*show_answer)(Move best, Move ponder);
 };
 
 void install_protocol_hooks(const ProtocolHooks& hooks);

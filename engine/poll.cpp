@@ -6,6 +6,7 @@
 #include "board/position.h"
 #include "engine/hooks.h"
 #include "engine/limits.h"
+#include "engine/report.h"
 #include "engine/root_state.h"
 #include "engine/settings.h"
 #include "engine/strength.h"
@@ -62,7 +63,7 @@ void poll(int d) {
         hold_weakened_answer();
         abort_search();
     }
-    if (report_time_now - last_report_time > 1000000) protocol().show_progress(report_time_now);
+    if (report_time_now - last_report_time > 1000000) report_progress(report_time_now);
     if (limit_time > limits.time.hard_limit) abort_search();
     if (d < 0 || d >= 8) soft_stops(limit_time);
     protocol().serve_input(false);

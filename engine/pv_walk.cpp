@@ -1,7 +1,6 @@
 #include "engine/pv_walk.h"
 
 #include "board/makemove.h"
-#include "engine/limits.h"
 #include "eval/evaluate.h"
 #include "movegen/legality.h"
 #include "search/tt.h"
@@ -22,9 +21,7 @@ static bool key_seen(const uint64_t* keys, int count, uint64_t key) {
     return false;
 }
 
-void walk_principal_variation(Move first, bool gives_ponder, PrincipalVariation& line) {
-    // A reply found for an earlier best move is no reply to this one.
-    if (gives_ponder) ponder_move = 0;
+void walk_principal_variation(Move first, PrincipalVariation& line) {
     line.length = 0;
     if (first == 0) return;
     uint64_t keys[MAX_PV_MOVES + 1];
@@ -34,7 +31,6 @@ void walk_principal_variation(Move first, bool gives_ponder, PrincipalVariation&
     for (;;) {
         play_move_uncounted(m);
         line.moves[line.length++] = m;
-        if (line.length == 2 && gives_ponder) ponder_move = m;
         evaluate(EVAL_WIDE_LO, EVAL_WIDE_HI, 0);
         if (key_seen(keys, key_count, pos->hash_key)) break;
         keys[key_count++] = pos->hash_key;

@@ -13,10 +13,9 @@ struct PrincipalVariation {
 };
 
 // Plays the line from its first move on out of the PV table and takes it
-// back; the line of the best move also gives the ponder move (its second
-// move, or none). The walk ends at a repetition, a missing or impossible
-// entry, or after MAX_PV_MOVES moves. No first move gives an empty line.
-void walk_principal_variation(Move first, bool gives_ponder, PrincipalVariation& line);
+// back. The walk ends at a repetition, a missing or impossible entry, or
+// after MAX_PV_MOVES moves. No first move gives an empty line.
+void walk_principal_variation(Move first, PrincipalVariation& line);
 
 // One more than the deepest ply written since the search cleared the
 // records above the root.

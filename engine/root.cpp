@@ -8,6 +8,7 @@
 #include "engine/limits.h"
 #include "engine/multipv.h"
 #include "engine/poll.h"
+#include "engine/report.h"
 #include "engine/root_state.h"
 #include "engine/settings.h"
 #include "engine/strength.h"
@@ -53,7 +54,7 @@ static void new_best_move(Move m, int score, int depth, int alpha0, int beta) {
     best_score = score;
     best_depth = depth;
     if (helper_index == 0 && line_count == 1 && reports_new_best(depth))
-        protocol().show_iteration(since_start(), alpha0, score < beta ? score : beta, beta);
+        report_iteration(alpha0, score < beta ? score : beta, beta);
     score_dropped = score < previous_score - 25;
     if (score_dropped) easy_move = false;
 }
@@ -301,7 +302,7 @@ template <Color C> static void search_further_lines(int depth) {
         lines_done = i + 1;
     }
     finish_iteration_lines(root_moves);
-    if (reports_new_best(depth)) protocol().show_lines(since_start());
+    if (reports_new_best(depth)) report_lines();
 }
 
 // Evaluates the root, which sets its attack maps; true when it is in check.

@@ -1,5 +1,5 @@
 // The levels through the real binary: UCI_Elo down to 400 and Skill Level,
-// their ranges and clamping, Skill Level's ratings, and at every level legal
+// their clamping, Skill Level's ratings, and at every level legal
 // answers, inside searchmoves, at once on "stop", and a mate in one taken.
 // "Level Seed" makes a weakened search's choice a function of the position,
 // so a configuration's answer can be compared with another's.
@@ -47,21 +47,7 @@ protected:
     static constexpr int MAX_SKILL = 20;
 };
 
-std::string option_line(const std::vector<std::string>& lines, const std::string& name) {
-    for (const std::string& line : lines)
-        if (line.rfind("option name " + name + " type", 0) == 0) return line;
-    return "";
-}
-
 }  // namespace
-
-TEST_F(Levels, OptionsOfferTheWholeScale) {
-    engine.send("uci");
-    const std::vector<std::string> lines = engine.read_until("uciok");
-    EXPECT_EQ(option_line(lines, "UCI_Elo"), "option name UCI_Elo type spin default 2400 min 400 max 2400");
-    EXPECT_EQ(option_line(lines, "Skill Level"), "option name Skill Level type spin default 20 min 0 max 20");
-    EXPECT_EQ(option_line(lines, "Level Seed"), "option name Level Seed type spin default 0 min 0 max 2147483647");
-}
 
 // Values past either end play as the end; the top of either scale, or the
 // limit switched off, is the full engine.

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include "tests/support/regex_support.h"
 #include <string>
 #include <thread>
@@ -24,7 +25,9 @@ const std::vector<std::string> OPTION_LINES = {
     "option name Move Overhead type spin default 0 min 0 max 5000",
     "option name MultiPV type spin default 1 min 1 max 256",
     "option name UCI_LimitStrength type check default false",
-    "option name UCI_Elo type spin default 2400 min 1320 max 2400",
+    "option name UCI_Elo type spin default 2400 min 400 max 2400",
+    "option name Skill Level type spin default 20 min 0 max 20",
+    "option name Level Seed type spin default 0 min 0 max 2147483647",
     "option name Clear Hash type button",
     "option name UCI_ShowWDL type check default false",
     "option name UCI_Chess960 type check default false",
@@ -105,12 +108,55 @@ TEST(Handshake, BannerThenUciReplyWordForWord) {
 // Lines that name no command exactly are ignored without a word.
 TEST(Handshake, NearMissesGetNoReply) {
     Engine engine;
-    for (const char* line : {"uci ", "Uci", " uci", "UCI", "ucix", "isready ", " isready", "readyok", "Quit", "quit ",
-                             " quit", "stop", "ponderhit", "ucinewgame ", "", " ", "   \t  ", "\t", "hello world",
+    for (const char* line : {"Uci", "UCI", "ucix", "uci x", "isreadyy", "readyok", "Quit", "qui t", "stop", "ponderhit",
+                             "ucinewgame ", "", " ", "   \t  ", "\t", "\r", "hello world",
                              "setoption", "setoption name", "setoption value 4 name Hash", "position",
                              "positions", "position ", "position moves"}) {
         EXPECT_TRUE(reply_to(engine, line).empty()) << '"' << line << '"';
     }
+}
+
+// UCI allows any white space between words: runs of blanks and tabs, and
+// stray carriage returns, separate them as one blank does, in every command.
+// Each line is followed by a command that shows what it did.
+TEST(Input, BlanksSeparateWords) {
+    const struct {
+        const char* line;
+        const char* then;
+        const char* ends;   // the start of the reply's last line
+        const char* holds;  // text one of its lines holds
+    } cases[] = {
+        {"isready ", "", "readyok", "readyok"},
+        {" isready", "", "readyok", "readyok"},
+        {"isready\t", "", "readyok", "readyok"},
+        {"isready\r\r", "", "readyok", "readyok"},
+        {"uci ", "", "uciok", "id name"},
+        {"\t uci", "", "uciok", "id name"},
+        {"position startpos   moves e2e4", "d", "Fen:", "Fen: rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b"},
+        {"position   startpos moves e2e4 \t e7e5", "d", "Fen:", "Fen: rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w"},
+        {"position\tfen  8/8/8/4k3/8/8/8/4K2R  w  K  -  0  1", "d", "Fen:", "Fen: 8/8/8/4k3/8/8/8/4K2R w K - 0 1"},
+        {"setoption  name  MultiPV  value  3", "go depth 2", "bestmove", " multipv 3 "},
+        {"setoption name UCI_ShowWDL value  true", "go depth 2", "bestmove", " wdl "},
+        {"go  depth\t1 ", "", "bestmove", "info depth 1 "},
+    };
+    for (const auto& c : cases) {
+        Engine engine;
+        engine.send(c.line);
+        if (*c.then) engine.send(c.then);
+        const std::vector<std::string> reply = engine.read_until(c.ends, true);
+        EXPECT_TRUE(std::any_of(reply.begin(), reply.end(),
+                                [&](const std::string& l) { return l.find(c.holds) != std::string::npos; }))
+            << '"' << c.line << '"';
+        sync_engine(engine);
+    }
+    // "stop" and "quit" with blanks still end a search and the engine.
+    Engine engine;
+    engine.send("go infinite");
+    engine.read_until("info", true);
+    engine.send("stop ");
+    engine.read_until("bestmove", true);
+    engine.send(" quit\t");
+    EXPECT_EQ(engine.wait_exit(), 0);
 }
 
 TEST(Handshake, BinaryBytesAndLongLines) {
@@ -251,7 +297,8 @@ const HashCase HASH_CASES[] = {
     {"setoption name Hash value", 0},
     {"setoption name hash value 4", -124},
     {"setoption name HASH value 16", -112},
-    {"setoption name Hash  value 4", 0},
+    {"setoption name Hash  value 4", -124},
+    {"setoption\tname Hash value\t 4 \r", -124},
     {"setoption value 4 name Hash", 0},
     {"setoption name Hash value 4", -124},
     {"setoption name Hash value 4MB", -124},
@@ -392,14 +439,14 @@ INSTANTIATE_TEST_SUITE_P(Input, BadPositionTest, testing::ValuesIn(BAD_POSITIONS
 // runs as a command of its own, and the engine reads on after it.
 TEST(Input, OverlongLinesAreReadWhole) {
     Engine engine;
-    const std::string blanks(70000, ' ');
+    const std::string blanks(70000, ' '), filler = std::string(70000, 'x') + ' ';
     const struct {
         std::string line;
         std::vector<std::string> reply;
     } cases[] = {
-        {blanks + "isready", {}},
-        {blanks + "quit", {}},
-        {blanks + "go infinite", {}},
+        {blanks + "position startpos moves e2e4 uci", {refusal("uci")}},
+        {filler + "quit", {}},
+        {filler + "go infinite", {}},
         {"setoption name Ponder value " + std::string(70000, 'x') + " go infinite", {}},
         {"position startpos moves" + blanks + "e2e4\r", {}},
         {"position startpos moves" + blanks + "uci", {refusal("uci")}},
@@ -410,7 +457,7 @@ TEST(Input, OverlongLinesAreReadWhole) {
     engine.send("position startpos");
     engine.send("go infinite");
     engine.read_until("info", true);
-    engine.send(blanks + "stop");
+    engine.send(filler + "stop");
     const std::vector<std::string> during = sync_engine(engine);
     EXPECT_FALSE(any_bestmove(during));
     engine.send("stop");

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -57,6 +58,16 @@ TEST(Bench, NodeCountIsTheSameOnEveryRun) {
     EXPECT_EQ(nodes1, nodes2);
     // The per-position lines carry no times, so they agree as well.
     EXPECT_EQ(first.substr(0, first.find("\nNodes/second")), second.substr(0, second.find("\nNodes/second")));
+}
+
+// The default bench's node total is recorded: a change that alters the
+// search fails here unless it records the new total, on purpose, with
+// "Bench: N" in its commit message.
+TEST(Bench, NodeCountIsTheRecordedSignature) {
+    std::ifstream recorded(std::string(VELDOR_DATA_DIR) + "/bench_signature.txt");
+    std::string signature;
+    ASSERT_TRUE(recorded >> signature) << "no bench_signature.txt";
+    EXPECT_EQ(summary_nodes(output_of(std::string(VELDOR_BIN_DIR) + "/veldor-bench")), signature);
 }
 
 static int exit_status_of(const std::string& command) {

@@ -8,16 +8,9 @@
 
 #include "board/castling.h"
 #include "board/position.h"
-#include "engine/clock.h"
-#include "engine/settings.h"
-#include "engine/startup.h"
-#include "engine/threads.h"
+#include "engine/engine.h"
 #include "platform/output.h"
-#include "engine/game.h"
-#include "engine/go.h"
-#include "engine/root_state.h"
 #include "platform/clock.h"
-#include "search/tt.h"
 #include "uci/move_text.h"
 #include "uci/position_cmd.h"
 #include "uci/report.h"
@@ -92,7 +85,7 @@ void run_bench(int depth) {
         total_nodes += nodes;
         char move_text[8], line[96];
         std::snprintf(line, sizeof line, "position %2d  depth %d  score %-10s  best %-5s  nodes %" PRIu64, ++index,
-                      best_depth / 2, score_text(score), move_to_text(best_move, move_text), nodes);
+                      best_depth / 2, score_text(shown_score(score)), move_to_text(best_move, move_text), nodes);
         write_line(line);
     }
     const int64_t elapsed = now_ms() - start;

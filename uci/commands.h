@@ -15,5 +15,5 @@ void dispatch_command(char* line);
 // The three lines printed before anything else.
 void print_banner();
 
-// Identification, option lines and "uciok"; resets the two ponder options.
+// Identification, option lines and "uciok"; no option changes.
 void reply_uci();

@@ -4,8 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/go.h"
-#include "engine/limits.h"
+#include "engine/engine.h"
 #include "uci/move_text.h"
 #include "uci/perft_cmd.h"
 #include "uci/report.h"

@@ -1,7 +1,7 @@
 // "go": reading its words into the engine's parameters, and the command.
 #pragma once
 
-#include "engine/clock.h"
+#include "engine/engine.h"
 
 GoParams read_go_params(const char* line);
 

@@ -1,9 +1,7 @@
 #include <cstring>
 
-#include "engine/game.h"
-#include "engine/startup.h"
+#include "engine/engine.h"
 #include "platform/streams.h"
-#include "search/tt.h"
 #include "uci/bench.h"
 #include "uci/commands.h"
 #include "uci/engine_hooks.h"

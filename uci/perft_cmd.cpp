@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "board/position.h"
-#include "engine/go.h"
+#include "engine/engine.h"
 #include "movegen/perft.h"
 #include "platform/output.h"
 #include "uci/examine.h"

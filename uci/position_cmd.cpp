@@ -7,7 +7,7 @@
 #include "board/fen.h"
 #include "board/makemove.h"
 #include "eval/attack_maps.h"
-#include "engine/game.h"
+#include "engine/engine.h"
 #include "eval/evaluate.h"
 #include "movegen/movegen.h"
 #include "platform/output.h"

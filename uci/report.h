@@ -1,9 +1,10 @@
-// Everything the engine prints while and after it thinks.
+// Everything the engine prints while and after it thinks, formatted from
+// the engine's reports.
 #pragma once
 
 #include <cstdint>
 
-#include "board/types.h"
+#include "engine/engine.h"
 
 // Processors of the machine, read at "uci", for the processor load.
 extern uint32_t cpu_count;
@@ -18,19 +19,16 @@ extern bool show_wdl;
 // A search starts: the processor time it will be measured against.
 void start_reports();
 
-// The full information line, with the principal variation read back from
-// the PV table; elapsed in microseconds since search_start. Sets
-// ponder_move to the second move of the line, or clears it.
-void report_line(int64_t elapsed, int alpha, int score, int beta);
-// The lines of a MultiPV search, numbered from 1, each with an exact score;
-// only line 1 sets ponder_move.
-void report_lines(int64_t elapsed);
+// The full information line; its pv comes last, as every client reads it.
+void report_line(const LineReport& line);
 // The periodic time, node and processor-load line.
-void report_time(int64_t elapsed);
-void report_bestmove();
+void report_time(const ProgressReport& progress);
+// UCI's null move when there is none; no ponder word without a ponder move.
+void report_bestmove(Move best, Move ponder);
 
-const char* score_text(int score);
-const char* bound_text(int score, int alpha, int beta);
+// "cp N", or "mate N" for a mate in N moves (negative when mated).
+const char* score_text(ShownScore score);
+const char* bound_text(ScoreBound bound);
 
 // "info depth N" as an iteration of N plies begins.
 void report_depth(int plies);

@@ -6,7 +6,8 @@ which plays as the strength limit calibrated against Stockfish's UCI_Elo).
 Usage: python3 tools/level_ladder.py [--engine build/bin/veldor]
            [--match ../shared/tools/match.mjs] [--levels 1320,1200,...,400]
            [--rounds 3] [--seed 1] [--concurrency 3] [--out DIR]
-           [--stockfish /usr/games/stockfish --anchor-games N --anchor-tc 10+0.1]
+           [--stockfish /usr/games/stockfish --anchor-elo 1350 --anchor-games N
+            --anchor-tc 10+0.1]
 
 Every pair plays --rounds rounds of the match tool's paired openings (both
 colours of each), round r with "Level Seed" r + --seed for both engines and
@@ -19,8 +20,10 @@ and arguments give the same games, whatever the concurrency. Without
 Each gap is the Elo difference of the pair's score with its 95% interval
 (draws counted as half, the normal approximation of the trinomial). A level's
 rating is the top level's less the gaps above it; its interval is that of
-the sum, so it widens down the chain. --stockfish adds the top level's own
-check: --anchor-games at --anchor-tc against Stockfish at UCI_Elo 1320.
+the sum, so it widens down the chain. --stockfish adds the check of the
+top of the chain against Stockfish: --anchor-games at --anchor-tc, both
+engines at UCI_Elo --anchor-elo (Stockfish's lowest, 1350 in its version
+15.1), on the clock, so these games are not replayed exactly.
 """
 
 import argparse
@@ -92,11 +95,13 @@ def ladder(args, out):
 
 def anchor(args, out):
     seed = args.seed
-    first = level_spec(args, "veldor1320", 1320, 0)
-    second = engine_spec("stockfish1320", args.stockfish, [("UCI_LimitStrength", "true"), ("UCI_Elo", 1320)])
+    elo = args.anchor_elo
+    first = level_spec(args, f"veldor{elo}", elo, 0)
+    second = engine_spec(f"stockfish{elo}", args.stockfish, [("UCI_LimitStrength", "true"), ("UCI_Elo", elo)])
     w, d, l = play(args, first, second, args.anchor_tc, seed, os.path.join(out, "anchor.json"))
     difference, half = gap(w, d, l)
-    print(f"| Veldor 1320 vs Stockfish UCI_Elo 1320 at {args.anchor_tc} | +{w} ={d} -{l} | {difference:+.0f} ± {half:.0f} |")
+    print(f"\nVeldor against Stockfish, both at UCI_Elo {elo}, {args.anchor_tc}: {w + d + l} games "
+          f"(+{w} ={d} -{l}), {difference:+.0f} ± {half:.0f}")
 
 
 def print_table(rows, levels_top):
@@ -108,28 +113,34 @@ def print_table(rows, levels_top):
     print(f"\nRatings from the top level, {levels_top}, down; intervals at 95%.")
 
 
+def run(args, out):
+    if args.rounds > 0:
+        rows = ladder(args, out)
+        print_table(rows, args.levels.split(",")[0])
+    if args.stockfish:
+        args.games = args.anchor_games
+        anchor(args, out)
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     parser.add_argument("--engine", default="build/bin/veldor")
     parser.add_argument("--match", default="../shared/tools/match.mjs")
     parser.add_argument("--levels", default=DEFAULT_LEVELS)
     parser.add_argument("--games", type=int, default=116, help="games per pair and round (openings x 2)")
-    parser.add_argument("--rounds", type=int, default=3)
+    parser.add_argument("--rounds", type=int, default=3, help="0: the Stockfish check alone")
     parser.add_argument("--seed", type=int, default=1)
     parser.add_argument("--concurrency", type=int, default=3)
     parser.add_argument("--out", help="folder for the match tool's JSON files")
-    parser.add_argument("--stockfish", help="Stockfish, for the top level's check against its UCI_Elo 1320")
+    parser.add_argument("--stockfish", help="Stockfish, for the check of the chain's top against its UCI_Elo")
+    parser.add_argument("--anchor-elo", type=int, default=1350)
     parser.add_argument("--anchor-games", type=int, default=60)
     parser.add_argument("--anchor-tc", default="10+0.1")
     args = parser.parse_args()
     args.engine = os.path.abspath(args.engine)
     out = args.out or tempfile.mkdtemp(prefix="level-ladder-")
     os.makedirs(out, exist_ok=True)
-    rows = ladder(args, out)
-    print_table(rows, args.levels.split(",")[0])
-    if args.stockfish:
-        args.games = args.anchor_games
-        anchor(args, out)
+    run(args, out)
 
 
 if __name__ == "__main__":

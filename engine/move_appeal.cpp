@@ -22,26 +22,27 @@ constexpr int centrality(Square s) {
 bool queens_on() { return (board.piece_bb[QUEEN] | board.piece_bb[QUEEN + BLACK_OFFSET]) != 0; }
 
 template <Color C> MoveAppeal appeal(Move m) {
+    const Move special = m & 0x7000;  // the move word's special bits
     // Castling is as natural as a move gets (its destination may hold the
     // king's own rook).
-    if ((m & 0x7000) == MOVE_CASTLE) return {40, 40};
+    if (special == MOVE_CASTLE) return {40, 40};
     const Square from = move_from(m), to = move_to(m);
     const int kind = piece_kind(board.squares[from]);
-    const int taken = (m & 0x7000) == MOVE_EN_PASSANT ? PAWN : piece_kind(board.squares[to]);
+    const bool minor = kind == KNIGHT || kind == BISHOP_LIGHT || kind == BISHOP_DARK;
+    const int taken = special == MOVE_EN_PASSANT ? PAWN : piece_kind(board.squares[to]);
     MoveAppeal a{CAPTURE_SALIENCE[taken], 0};
     // Taking back on the square where the last move took.
     if (taken && pos->captured && to == move_to(pos->move)) a = {a.salience + 30, a.natural + 20};
     // An attacked piece without a guard is seen to be in danger.
     if (kind != PAWN && kind != KING && (attacks_by<Them<C>>(pos) & bit(from)) && !(attacks_by<C>(pos) & bit(from)))
         a.salience += 25;
-    if ((m & 0x7000) == MOVE_PROMO_QUEEN) a = {a.salience + 50, a.natural + 20};
-    const bool developing = (kind == KNIGHT || kind == BISHOP_LIGHT || kind == BISHOP_DARK) && relative_rank<C>(from) == 0;
-    if (developing) a = {a.salience + 30, a.natural + 30};
+    if (special == MOVE_PROMO_QUEEN) a = {a.salience + 50, a.natural + 20};
+    if (minor && relative_rank<C>(from) == 0) a = {a.salience + 30, a.natural + 30};
     if (kind == PAWN && (file_of(from) == 3 || file_of(from) == 4)) a = {a.salience + 15, a.natural + 15};
     if (kind == PAWN && (file_of(from) == 0 || file_of(from) == 7)) a.natural -= 20;
     if (kind == KING && queens_on()) a.natural -= 40;
     if (kind != PAWN && kind != KING && relative_rank<C>(to) == 0) a.natural -= 20;
-    if (kind == KNIGHT || kind == BISHOP_LIGHT || kind == BISHOP_DARK) a.natural += 5 * (centrality(to) - centrality(from));
+    if (minor) a.natural += 5 * (centrality(to) - centrality(from));
     return a;
 }
 

@@ -16,28 +16,36 @@ const char* const POSITIONS[] = {
     "fen 8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
 };
 
+// The options of one level, every one of them set so that none carries over.
+void set_level(EngineProcess& engine, bool limit, int elo, int skill, int seed) {
+    for (const std::string& option :
+         {"UCI_LimitStrength value " + std::string(limit ? "true" : "false"), "UCI_Elo value " + std::to_string(elo),
+          "Skill Level value " + std::to_string(skill), "Level Seed value " + std::to_string(seed)})
+        engine.send("setoption name " + option);
+}
+
+// What a level plays in every position of the table, each from a new game,
+// and the nodes it spent; every answer legal.
+std::string answers_of(EngineProcess& engine) {
+    std::string all;
+    std::smatch m;
+    for (const char* position : POSITIONS) {
+        engine.send("ucinewgame");
+        engine.send(std::string("position ") + position);
+        engine.send("go depth 7");
+        const std::vector<std::string> lines = engine.read_until("bestmove", true);
+        if (lines.empty()) return all + "no answer";
+        expect_legal_answer(position, lines.back());
+        const std::string info = final_info(lines);
+        all += lines.back() + (std::regex_search(info, m, std::regex(" nodes [0-9]+")) ? m.str() : "") + "\n";
+    }
+    return all;
+}
+
 class Levels : public EngineSearch {
 protected:
-    // The options of one level, every one of them set so that none carries over.
-    void set_level(bool limit, int elo, int skill, int seed = 1) {
-        set_options({"UCI_LimitStrength value " + std::string(limit ? "true" : "false"),
-                     "UCI_Elo value " + std::to_string(elo), "Skill Level value " + std::to_string(skill),
-                     "Level Seed value " + std::to_string(seed)});
-    }
-
-    // What a level plays in every position of the table and the nodes it
-    // spent, each from a new game.
-    std::string answers() {
-        std::string all;
-        std::smatch m;
-        for (const char* position : POSITIONS) {
-            engine.send("ucinewgame");
-            const SearchOutcome out = search(position, "go depth 7");
-            const std::string info = final_info(out.lines);
-            all += out.lines.back() + (std::regex_search(info, m, std::regex(" nodes [0-9]+")) ? m.str() : "") + "\n";
-        }
-        return all;
-    }
+    void set_level(bool limit, int elo, int skill, int seed = 1) { ::set_level(engine, limit, elo, skill, seed); }
+    std::string answers() { return answers_of(engine); }
 
     std::string answers_at_elo(int elo) {
         set_level(true, elo, MAX_SKILL);
@@ -140,4 +148,18 @@ TEST_F(Levels, EveryLevelMostlyTakesAMateInOne) {
             }
         EXPECT_GT(2 * taken, SEEDS * int(std::size(mates))) << elo << ": " << taken;
     }
+}
+
+// The calibration replays games: a seed gives the same choices in another
+// process, whatever was searched before.
+TEST_F(Levels, ASeedReplaysItsChoicesInAnotherProcess) {
+    set_level(true, 600, MAX_SKILL, 7);
+    search(POSITIONS[2], "go depth 3");
+    const std::string first = answers();
+    EngineProcess other;
+    ASSERT_TRUE(other.start());
+    other.send("uci");
+    other.read_until("uciok");
+    ::set_level(other, true, 600, MAX_SKILL, 7);
+    EXPECT_EQ(answers_of(other), first);
 }

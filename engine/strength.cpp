@@ -36,7 +36,7 @@ constexpr Anchor ANCHORS[] = {
 // next, from 1320 down (tools/level_ladder.py). The top anchor plays as
 // 1320 above does.
 constexpr Anchor WEAK_ANCHORS[] = {
-    {MIN_ELO, 26, 390, 39}, {800, 38, 301, 67}, {1200, 57, 213, 95}, {WEAK_PLAYER_ELO, 60, 150, 99}};
+    {MIN_ELO, 24, 411, 32}, {800, 37, 311, 64}, {1200, 57, 213, 95}, {WEAK_PLAYER_ELO, 60, 150, 99}};
 
 template <int N> StrengthSetting interpolate(const Anchor (&anchors)[N], int elo) {
     int i = 1;

@@ -5,7 +5,7 @@ which plays as the strength limit calibrated against Stockfish's UCI_Elo).
 
 Usage: python3 tools/level_ladder.py [--engine build/bin/veldor]
            [--match ../shared/tools/match.mjs] [--levels 1320,1200,...,400]
-           [--rounds 3] [--seed 1] [--concurrency 3] [--out DIR]
+           [--rounds 6] [--seed 1] [--concurrency 3] [--out DIR]
            [--stockfish /usr/games/stockfish --anchor-elo 1350 --anchor-games N
             --anchor-tc 10+0.1]
 
@@ -128,7 +128,7 @@ def main():
     parser.add_argument("--match", default="../shared/tools/match.mjs")
     parser.add_argument("--levels", default=DEFAULT_LEVELS)
     parser.add_argument("--games", type=int, default=116, help="games per pair and round (openings x 2)")
-    parser.add_argument("--rounds", type=int, default=3, help="0: the Stockfish check alone")
+    parser.add_argument("--rounds", type=int, default=6, help="0: the Stockfish check alone")
     parser.add_argument("--seed", type=int, default=1)
     parser.add_argument("--concurrency", type=int, default=3)
     parser.add_argument("--out", help="folder for the match tool's JSON files")

@@ -1,5 +1,6 @@
 #include "board/fen.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -75,14 +76,16 @@ Square en_passant_from(const Token& token) {
 }
 
 // A decimal integer with an optional sign, as "%d" reads it; no digits is 0.
-// Only the low byte is kept, so unsigned wrap-around is the intended result.
+// A count past what the byte holds stays at its largest value, so that a
+// position drawn by the fifty-move rule stays drawn; a negative one is 0.
 uint8_t half_moves_from(const Token& token) {
     int i = 0;
     bool negative = false;
     if (i < token.length && (token.text[i] == '-' || token.text[i] == '+')) negative = token.text[i++] == '-';
     uint32_t value = 0;
-    for (; i < token.length && token.text[i] >= '0' && token.text[i] <= '9'; ++i) value = value * 10 + (token.text[i] - '0');
-    return uint8_t(negative ? 0u - value : value);
+    for (; i < token.length && token.text[i] >= '0' && token.text[i] <= '9' && value <= FIFTY_COUNT_MAX; ++i)
+        value = value * 10 + uint32_t(token.text[i] - '0');
+    return negative ? 0 : uint8_t(std::min<uint32_t>(value, FIFTY_COUNT_MAX));
 }
 
 // The move number of the sixth field: a positive decimal number, 1 when it

@@ -211,7 +211,7 @@ template <Color C> void make_move(Move m) {
     if (previous->ep_square) hash ^= ep_keys[file_of(previous->ep_square)];
     MaterialIndex material = previous->material_index;
     PackedScore psq = previous->psq_score + psq_table[piece][to] - psq_table[piece][from];
-    uint8_t fifty = uint8_t(previous->fifty_count + 1);
+    uint8_t fifty = uint8_t(previous->fifty_count + (previous->fifty_count < FIFTY_COUNT_MAX));
     uint8_t ep_square = 0;
 
     board.squares[from] = EMPTY;
@@ -298,7 +298,7 @@ void make_null_move() {
     std::memcpy(n, previous, NULL_MOVE_GROUP);
     n->hash_key ^= side_key;
     board.side_to_move ^= 1;
-    n->fifty_count++;
+    n->fifty_count = uint8_t(n->fifty_count + (n->fifty_count < FIFTY_COUNT_MAX));
     pos = n;
     if (n->ep_square) {
         n->hash_key ^= ep_keys[file_of(n->ep_square)];

@@ -20,6 +20,10 @@ struct Board {
     uint8_t black_king_sq;
 };
 
+// Plies since the last capture or pawn move stop counting here: every count
+// of 100 or more is a fifty-move draw, and must stay one.
+constexpr unsigned FIFTY_COUNT_MAX = 255;
+
 struct PositionInfo {
     // Leading group: copied by make-move into the next record.
     uint64_t hash_key;
@@ -27,7 +31,7 @@ struct PositionInfo {
     MaterialIndex material_index;
     PackedScore psq_score;
     uint8_t castling;
-    uint8_t fifty_count;
+    uint8_t fifty_count;  // saturates at FIFTY_COUNT_MAX
     uint8_t ep_square;
     uint8_t captured;
     // Attack information (the null move copies these too).

@@ -14,18 +14,23 @@ if(VELDOR_NODE_MODULES)
   set_property(GLOBAL PROPERTY RULE_LAUNCH_LINK "${CMAKE_COMMAND} -E env NODE_PATH=${VELDOR_NODE_MODULES}")
 endif()
 
+# A target with the property VELDOR_ONE_THREAD set is built without threads
+# or shared memory, for pages that are not cross-origin isolated.
+set(threaded "$<NOT:$<BOOL:$<TARGET_PROPERTY:VELDOR_ONE_THREAD>>>")
+
 # The old C++ library lacks std::atomic_ref: the header fills in what the engine uses.
-add_compile_options(-pthread "SHELL:-include ${CMAKE_SOURCE_DIR}/platform/atomic_ref_wasm.h")
-add_compile_definitions(VELDOR_WASM_HELPERS=${VELDOR_WASM_HELPERS})
+add_compile_options("$<${threaded}:-pthread>" "SHELL:-include ${CMAKE_SOURCE_DIR}/platform/atomic_ref_wasm.h")
+add_compile_definitions("$<${threaded}:VELDOR_WASM_HELPERS=${VELDOR_WASM_HELPERS}>")
 add_link_options(
-  -pthread
-  -sPTHREAD_POOL_SIZE=${VELDOR_WASM_HELPERS}
+  "$<${threaded}:-pthread>"
+  "$<${threaded}:-sPTHREAD_POOL_SIZE=${VELDOR_WASM_HELPERS}>"
   # A growing shared heap slows only the loader's own JavaScript, which
   # touches the heap for a line of input or output at a time.
   -sALLOW_MEMORY_GROWTH=1
-  -Wno-pthreads-mem-growth
+  "$<${threaded}:-Wno-pthreads-mem-growth>"
   -sINITIAL_MEMORY=32MB
   -sMAXIMUM_MEMORY=4GB
   -sEXIT_RUNTIME=1
   -sENVIRONMENT=web,worker,node
-  --pre-js=${CMAKE_SOURCE_DIR}/web/host/node.js)
+  --pre-js=${CMAKE_SOURCE_DIR}/web/host/node-output.js
+  "--pre-js=${CMAKE_SOURCE_DIR}/web/host/$<IF:${threaded},node.js,node-one-thread.js>")

@@ -117,6 +117,9 @@ TimeBudget allocate_time(const GoParams& go, Color side, int share, bool new_per
         sudden_death_budget(b, W, P, share);
     b.early_limit = b.soft_limit / 4;
     b.late_limit = 3 * b.soft_limit / 4;
+    // A move time given beside the clock still ends the search: the first
+    // limit reached does.
+    b.hard_limit = std::min(b.hard_limit, go.movetime_limit);
     b.search_unlimited = false;
     return b;
 }

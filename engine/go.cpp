@@ -132,7 +132,7 @@ void start_search() {
         report_lines();
     else
         report_iteration(-32767, best_score, 32767);
-    if (!detached_search) ponder_move = ponder_reply(best_move);
+    if (!detached_search) ponder_move = ponder_reply(best_move, best_score);
     // The lines show the search as it is; a limited engine may then play another of them.
     if (strength_limited) choose_weakened_move();
     protocol().show_answer(best_move, ponder_move);

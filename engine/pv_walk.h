@@ -12,10 +12,16 @@ struct PrincipalVariation {
     int length;
 };
 
+// The most moves a line of this score may show: a mate score claims the
+// plies to the mate, and the line ends there at the latest.
+int line_length_limit(int score);
+
 // Plays the line from its first move on out of the PV table and takes it
-// back. The walk ends at a repetition, a missing or impossible entry, or
-// after MAX_PV_MOVES moves. No first move gives an empty line.
-void walk_principal_variation(Move first, PrincipalVariation& line);
+// back. The line ends with the move that reaches a draw by repetition or by
+// the fifty-move rule, as the search scores them, at a missing or
+// impossible entry, or after line_length_limit(score) moves. No first move
+// gives an empty line.
+void walk_principal_variation(Move first, int score, PrincipalVariation& line);
 
 // One more than the deepest ply written since the search cleared the
 // records above the root.

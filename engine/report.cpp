@@ -37,7 +37,7 @@ LineReport line_report(int multipv, Move first, int depth, int alpha, int score,
     // A draw the tables hold is certain.
     r.wdl = table_line_drawn(first) ? WinDrawLoss{0, 1000, 0} : win_draw_loss(shown, material_on_board());
     r.counts = counts_at(now_us() - search_start);
-    walk_principal_variation(first, r.pv);
+    walk_principal_variation(first, shown, r.pv);
     return r;
 }
 
@@ -63,8 +63,8 @@ void report_progress(int64_t elapsed) {
     last_report_time = elapsed;
 }
 
-Move ponder_reply(Move best) {
+Move ponder_reply(Move best, int score) {
     PrincipalVariation line;
-    walk_principal_variation(best, line);
+    walk_principal_variation(best, table_line_score(best, score), line);
     return line.length >= 2 ? line.moves[1] : 0;
 }

@@ -2,6 +2,8 @@
 // protocol formats them and reads nothing else of the engine's state.
 #pragma once
 
+#include <type_traits>
+
 #include <cstdint>
 
 #include "board/types.h"
@@ -40,6 +42,8 @@ struct LineReport {
     SearchCounts counts;
     PrincipalVariation pv;
 };
+// Lives in frames that the abort jump leaves without running destructors.
+static_assert(std::is_trivially_destructible_v<LineReport>);
 
 // The periodic progress line.
 struct ProgressReport {
@@ -57,6 +61,6 @@ void report_iteration(int alpha, int score, int beta);
 void report_lines();
 // The periodic progress line, elapsed microseconds after the search started.
 void report_progress(int64_t elapsed);
-// The move to ponder on after the best move: the second move of its line,
-// or none.
-Move ponder_reply(Move best);
+// The move to ponder on after the best move of this score: the second move
+// of its line as printed, or none.
+Move ponder_reply(Move best, int score);

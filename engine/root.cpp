@@ -245,22 +245,22 @@ static int order_by_table_rank(int count, int lines_wanted) {
 // One aspiration-window iteration: a narrow window around the last score,
 // widened on the failing side by a growing step until the score lies inside.
 // score is the line's score (best_score for the first line), which the root
-// search also writes.
+// search also writes. After a failure it holds the bound the search returned,
+// not the widened edge: a stop in the re-search then shows a score some
+// search found, never an edge pushed past the mate range.
 template <Color C, bool First> static void aspiration_search(Move* moves, int depth, int& score, RootLine* line) {
     int alpha = score - 8, beta = score + 8, delta = 8;
     if (alpha < -25000) alpha = -ROOT_INFINITY;
     if (beta > 25000) beta = ROOT_INFINITY;
     for (;;) {
         const int v = root_search<C, First>(moves, alpha, beta, depth, line);
-        if (v <= alpha) {
+        if (v <= alpha)
             alpha -= delta;
-            score = alpha;
-        } else if (v >= beta) {
+        else if (v >= beta)
             beta += delta;
-            score = beta;
-        } else {
+        else
             return;
-        }
+        score = v;
         delta += delta / 2;
     }
 }

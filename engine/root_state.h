@@ -10,6 +10,11 @@
 #include "engine/threads.h"
 #include "platform/per_thread.h"
 
+// Armed by setjmp when a search starts on this thread; the poll and the
+// stop flag leave the search by a longjmp here. The jump runs no destructor
+// of the frames it leaves (undefined behaviour where one is due), so nothing
+// a poll can unwind (root, nodes, make-move, the poll and what it dispatches)
+// may hold an object with one: no std::vector, std::string or lock.
 extern constinit PER_THREAD std::jmp_buf abort_point;
 extern constinit PER_THREAD Move best_move;
 extern constinit PER_THREAD int best_score, best_depth, previous_score;

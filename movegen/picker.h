@@ -1,6 +1,8 @@
 // Staged move picker for nodes that are not in check.
 #pragma once
 
+#include <type_traits>
+
 #include "board/position.h"
 
 constexpr int PICK_NORMAL = 0;
@@ -20,6 +22,8 @@ struct MovePicker {
     Move moves[MAX_MOVES];
     Move deferred[MAX_MOVES];
 };
+// Lives in frames that the abort jump leaves without running destructors.
+static_assert(std::is_trivially_destructible_v<MovePicker>);
 
 // Next move word (with its ordering bits), or 0 when the picker is exhausted.
 template <Color C> Move next_move(MovePicker& picker);

@@ -21,3 +21,7 @@ void release_block(void* block, uint64_t bytes);
 // Physical memory the system can give without swapping, in bytes; 0 when
 // the system does not say.
 uint64_t available_memory();
+
+// Threads that may fault in a block side by side: the processors, or one
+// where threads are few (a browser's fixed pool).
+uint64_t page_fault_workers();

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/cpu.h"
+
 #ifdef __linux__
 #include <sys/mman.h>
 
@@ -58,4 +60,7 @@ void release_block(void* block, uint64_t) { std::free(block); }
 uint64_t available_memory() { return 0; }
 
 #endif
+
+uint64_t page_fault_workers() { return processor_count(); }
+
 #endif

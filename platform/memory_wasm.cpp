@@ -26,4 +26,7 @@ uint64_t available_memory() {
     return most > top ? most - top : 0;
 }
 
+// The pool's threads are the search's helpers: a new one would wait for a free one.
+uint64_t page_fault_workers() { return 1; }
+
 #endif

@@ -7,6 +7,8 @@
 
 #include <cstring>
 
+#include "platform/cpu.h"
+
 namespace {
 
 // The right must be granted to the account by an administrator and then
@@ -59,5 +61,7 @@ uint64_t available_memory() {
     status.dwLength = sizeof status;
     return GlobalMemoryStatusEx(&status) ? uint64_t(status.ullAvailPhys) : 0;
 }
+
+uint64_t page_fault_workers() { return processor_count(); }
 
 #endif

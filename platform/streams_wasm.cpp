@@ -1,4 +1,4 @@
-// Standard input under WebAssembly. A blocked engine never returns to its
+// Standard input of the threaded WebAssembly build. A blocked engine never returns to its
 // host's event loop, so lines cannot come as messages: the host writes them
 // into a ring of shared memory, Module.veldorInput, and the engine reads it
 // directly, waiting on it with Atomics.wait. The page writes the ring from
@@ -9,7 +9,7 @@
 // The ring: four 32-bit words (bytes written in all, bytes read in all, the
 // end-of-input flag, unused), then the bytes, a power of two of them. One
 // writer, one reader; the counts wrap around at 2^32.
-#ifdef __EMSCRIPTEN__
+#if defined(__EMSCRIPTEN__) && defined(__EMSCRIPTEN_PTHREADS__)
 #include "platform/streams.h"
 
 #include <emscripten.h>

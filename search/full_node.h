@@ -5,6 +5,8 @@
 // all and exclusion nodes.
 #pragma once
 
+#include <type_traits>
+
 #include <algorithm>
 
 #include "eval/masks.h"
@@ -56,6 +58,8 @@ struct MoveCounters {
         h += 1;
     }
 };
+// Lives in frames that the abort jump leaves without running destructors.
+static_assert(std::is_trivially_destructible_v<MoveCounters>);
 
 // The positional gain recorded for m, read before m is made.
 inline int gain_before(Move m) { return gain_of(board.squares[move_from(m)], m); }

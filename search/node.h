@@ -4,6 +4,8 @@
 // move list of the nodes in check. Everything here is inline: it runs at every node.
 #pragma once
 
+#include <type_traits>
+
 #include "board/keys.h"
 #include "board/makemove.h"
 #include "eval/evaluate.h"
@@ -11,6 +13,7 @@
 #include "movegen/legality.h"
 #include "movegen/movegen.h"
 #include "movegen/picker.h"
+#include "search/draw_rules.h"
 #include "search/search.h"
 #include "search/table_probe.h"
 #include "search/tt.h"
@@ -30,19 +33,6 @@ inline int zero_window_limit(int v) { return v < 0 ? -ZERO_WINDOW_CLAMP : ZERO_W
 inline void clear_next_move_slot() { (pos + 1)->move = 0; }
 inline uint16_t& next_move_slot() { return (pos + 1)->move; }
 
-inline bool fifty_move_draw() { return pos->fifty_count >= 100; }
-
-// An earlier occurrence of the position with the same side to move, within
-// the reversible part of the line (never the one two plies back).
-inline bool repetition() {
-    const int fifty = pos->fifty_count;
-    if (fifty < 4) return false;
-    const uint64_t key = pos->hash_key;
-    for (int i = 4; i <= rep_count && i <= fifty; i += 2)
-        if (rep_keys[rep_count - i] == key) return true;
-    return false;
-}
-
 template <Color C> inline bool own_pieces() { return (pos->eval_flags & mat_pieces_bit<C>()) != 0; }
 
 // ---------------------------------------------------------------- probes
@@ -52,6 +42,8 @@ struct HashProbe {
     int score;  // the bound that ended the node, when cut
     bool cut;
 };
+// Lives in frames that the abort jump leaves without running destructors.
+static_assert(std::is_trivially_destructible_v<HashProbe>);
 
 // Inside a bucket walk: the probe ends the node with score, and the walk stops.
 inline bool cut_probe(HashProbe& probe, int score) {
@@ -261,6 +253,8 @@ struct EvasionList {
     Move hash_move;
     bool generated;
 };
+// Lives in frames that the abort jump leaves without running destructors.
+static_assert(std::is_trivially_destructible_v<EvasionList>);
 
 // hash_move must already have passed the legality test (or be 0).
 inline void start_evasions(EvasionList& list, Move hash_move) {

@@ -1,7 +1,11 @@
 #include "search/tt.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 #include "board/position.h"
 #include "platform/memory.h"
@@ -211,24 +215,58 @@ bool tt_faulted_in() { return faulted_bytes >= table_bytes(); }
 
 bool tt_in_use() { return !table_untouched.load(std::memory_order_relaxed); }
 
+namespace {
+
+constexpr uint64_t FAULT_PART = 2 << 20;  // one huge page
+constexpr uint64_t SMALL_PAGE = 4096;     // the smallest page
+// A thread of its own for every 64 MB at least: below that starting one
+// costs more than it saves.
+constexpr uint64_t PARTS_PER_WORKER = 32;
+
+unsigned char* table_byte(uint64_t offset) { return reinterpret_cast<unsigned char*>(trans_table) + offset; }
+
+// Each byte is written back as read: a search may already have stored
+// entries in these pages. The write is what makes the system give the
+// page; a read alone would map the shared zero page.
+void touch_pages(uint64_t from, uint64_t to) {
+    volatile unsigned char* bytes = table_byte(0);
+    for (uint64_t i = from; i < to; i += SMALL_PAGE) bytes[i] = bytes[i];
+}
+
+}  // namespace
+
 bool tt_fault_in_part() {
-    constexpr uint64_t PART = 2 << 20;  // one huge page
-    constexpr uint64_t PAGE = 4096;     // the smallest page
     if (faulted_bytes >= table_bytes()) return false;
-    // Each byte is written back as read: a search may already have stored
-    // entries in these pages. The write is what makes the system give the
-    // page; a read alone would map the shared zero page.
-    volatile unsigned char* bytes = reinterpret_cast<unsigned char*>(trans_table);
-    const uint64_t end = faulted_bytes + PART < table_bytes() ? faulted_bytes + PART : table_bytes();
-    give_large_pages(reinterpret_cast<unsigned char*>(trans_table) + faulted_bytes, end - faulted_bytes);
-    for (uint64_t i = faulted_bytes; i < end; i += PAGE) bytes[i] = bytes[i];
+    const uint64_t end = std::min(faulted_bytes + FAULT_PART, table_bytes());
+    give_large_pages(table_byte(faulted_bytes), end - faulted_bytes);
+    touch_pages(faulted_bytes, end);
     faulted_bytes = end;
     return true;
 }
 
+// The time goes to the system clearing each new page, which several
+// threads do side by side until the memory's bandwidth is spent, as the
+// threads of a search would. A thread that cannot be started leaves its
+// share to this one.
 void tt_fault_in() {
-    while (tt_fault_in_part()) {
+    const uint64_t from = faulted_bytes, to = table_bytes();
+    if (from >= to) return;
+    give_large_pages(table_byte(from), to - from);
+    const uint64_t parts = (to - from + FAULT_PART - 1) / FAULT_PART;
+    const uint64_t workers = std::clamp<uint64_t>(parts / PARTS_PER_WORKER, 1, page_fault_workers());
+    const uint64_t share = (parts + workers - 1) / workers * FAULT_PART;
+    std::vector<std::thread> threads;
+    for (uint64_t start = from + share; start < to; start += share) {
+        const uint64_t end = std::min(start + share, to);
+        try {
+            threads.emplace_back(touch_pages, start, end);
+        } catch (const std::system_error&) {
+            touch_pages(start, end);
+        }
     }
+    touch_pages(from, std::min(from + share, to));
+    for (std::thread& t : threads) t.join();
+    faulted_bytes = to;
 }
 
 void tt_age_advance() {

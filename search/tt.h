@@ -139,7 +139,8 @@ void tt_clear();
 // Touches every page of the table not yet faulted in, entries unchanged, so
 // that no search pays for the first touches (with a large table and huge
 // pages those cost a search hundreds of milliseconds, worse when the system
-// has to compact memory for them).
+// has to compact memory for them). A large table is shared out among
+// threads of its own, which have ended when it returns.
 void tt_fault_in();
 // The same for the next 2 MB only; false when the whole table is faulted in.
 bool tt_fault_in_part();

@@ -175,8 +175,9 @@ TEST(MakeMove, RebasedStackKeepsTheReversibleTail) {
     EXPECT_EQ(pos->hash_key, start_key);
     for (int i = 0; i <= rep_count; ++i) EXPECT_EQ(rep_keys[i], ply_stack[i].hash_key);
     EXPECT_EQ(rep_keys[rep_count - 4], pos->hash_key);
-    EXPECT_EQ(ply_stack[0].fifty_count, 0);
-    EXPECT_EQ(pos->fifty_count, (1 + 1500) % 256);  // the count is one byte
+    // The count stopped at its largest value instead of wrapping.
+    EXPECT_EQ(ply_stack[0].fifty_count, FIFTY_COUNT_MAX);
+    EXPECT_EQ(pos->fifty_count, FIFTY_COUNT_MAX);
     expect_matches_fresh_setup();
 }
 

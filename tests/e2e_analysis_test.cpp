@@ -88,6 +88,37 @@ TEST_F(Analysis, BoardFenRoundTripsAndKeyMatchesAFreshSetUp) {
               "rnbqkb1r/ppp1pppp/5n2/3pP3/8/8/PPPP1PPP/RNBQKBNR w KQkq d6 0 3");
 }
 
+// The fifty-move count stops at the byte's largest value instead of
+// wrapping: "d" shows it, and a count of 100 or more stays a draw however
+// far it went (300 once read as 44, and the search scored a rook up).
+TEST_F(Analysis, FiftyMoveCountStopsAtItsLargestValue) {
+    const struct {
+        const char* game;
+        const char* fen_end;  // of the FEN "d" shows
+        bool drawn;
+    } cases[] = {
+        {"fen 8/8/4k3/8/8/4K3/4P3/7R w - - 300 200", " w - - 255 200", true},
+        {"fen 8/8/4k3/8/8/4K3/4P3/7R w - - 256 200", " w - - 255 200", true},
+        {"fen 8/8/4k3/8/8/4K3/4P3/7R w - - 255 200", " w - - 255 200", true},
+        {"fen 8/8/4k3/8/8/4K3/4P3/7R w - - 254 200 moves h1h2 e6d6", " w - - 255 201", true},
+        {"fen 8/8/4k3/8/8/4K3/4P3/7R w - - 255 200 moves h1h2 e6d6 h2h1 d6e6", " w - - 255 202", true},
+        {"fen 8/8/4k3/8/8/4K3/4P3/7R w - - 99 1", " w - - 99 1", true},
+        // Only the pawn's move keeps the win.
+        {"fen 8/8/4k3/8/8/3K4/4P3/7R w - - 99 1", " w - - 99 1", false},
+        {"fen 8/8/4k3/8/8/3K4/4P3/7R w - - 99 1 moves e2e4", " b - - 0 1", false},
+    };
+    for (const auto& c : cases) {
+        const std::string fen = board_of(c.game).fen;
+        EXPECT_EQ(fen.substr(fen.size() - std::string(c.fen_end).size()), c.fen_end) << c.game;
+        const std::string last = final_info(search(c.game, "go depth 8").lines);
+        if (c.drawn) {
+            EXPECT_NE(last.find(" score cp 0 "), std::string::npos) << c.game << ": " << last;
+        } else {
+            EXPECT_EQ(last.find(" score cp 0 "), std::string::npos) << c.game << ": " << last;
+        }
+    }
+}
+
 TEST_F(Analysis, EvalPrintsWhatTheEvalToolPrints) {
     for (const std::string& fen : eval_positions()) {
         engine.send("position fen " + fen);

@@ -149,6 +149,25 @@ TEST_F(EngineSearch, PonderWaitsForTheGuiWhateverTheOption) {
     }
 }
 
+// A move time beside a clock ends the search as it would alone: each clock
+// here gives a budget of well over a second (the move time was once
+// ignored, and these took 1.2 s to 9.5 s). The bounds leave room for a
+// loaded machine.
+TEST_F(EngineSearch, MoveTimeBesideAClockEndsTheSearch) {
+    const char* const go_lines[] = {
+        "go wtime 60000 btime 60000 movetime 100",
+        "go wtime 60000 btime 60000 winc 1000 binc 1000 movetime 100",
+        "go movetime 100 wtime 10000 btime 10000 movestogo 1",
+        "go btime 30000 wtime 30000 movetime 100 movestogo 5",
+    };
+    for (const char* go : go_lines) {
+        const SearchOutcome out = search("startpos", go);
+        ASSERT_FALSE(out.lines.empty()) << go;
+        EXPECT_LE(number_after(final_info(out.lines), "time"), 500u) << go;
+        EXPECT_LT(out.ms, 1000) << go;
+    }
+}
+
 // A first move on an empty or overdrawn clock does not spoil the budget of
 // later moves: with 60 s left the earliest stop is a quarter of a 1.19 s soft
 // limit. (A spoilt period answered within 100 ms.)

@@ -96,18 +96,20 @@ TEST_F(EngineSearch, IdleTimeAfterASearchFaultsInTheRest) {
     search("startpos moves e2e4", "go depth 4");
 }
 
-// The largest Hash may or may not fit in this machine's memory: either the
-// table has it, or an info line says the size in use, which fits the
-// physical memory. The search stays short, as it touches a page per store
-// and nothing has faulted the table in.
+// The largest Hash, 32 TB, fits in no machine's memory today: an info line
+// says the size in use, which fits the physical memory; so for the sizes
+// between (16384 MB once was the most). The searches stay short, as each
+// store touches a page and nothing has faulted the table in.
 TEST_F(EngineSearch, LargestHashIsCappedToTheMemory) {
     const long base_kb = accessible_kb(engine.pid);
-    engine.send("setoption name Hash value 16384");
-    const long table_mb = table_mb_from(sync_by_uci(engine), 16384);
-    EXPECT_LE(table_mb, 16384);
-    EXPECT_LE(table_mb * 1024, kb_field("/proc/meminfo", "MemTotal:"));
-    EXPECT_NEAR((accessible_kb(engine.pid) - base_kb) / 1024, table_mb - 128, 8);
-    search("startpos moves e2e4", "go depth 1");
+    for (const long asked_mb : {33554432L, 16384L, 1048576L}) {
+        engine.send("setoption name Hash value " + std::to_string(asked_mb));
+        const long table_mb = table_mb_from(sync_by_uci(engine), asked_mb);
+        EXPECT_LE(table_mb, asked_mb);
+        EXPECT_LE(table_mb * 1024, kb_field("/proc/meminfo", "MemTotal:"));
+        EXPECT_NEAR((accessible_kb(engine.pid) - base_kb) / 1024, table_mb - 128, 8);
+        search("startpos moves e2e4", "go depth 1");
+    }
 }
 
 #if defined(__SANITIZE_ADDRESS__)

@@ -169,7 +169,7 @@ std::vector<std::string> lines_before_uciok(EngineProcess& engine) {
 
 TEST(HashRange, OutOfRangeValuesAreClamped) {
     const ClampCase cases[] = {
-        {"1", "4"}, {"0", "4"}, {"-7", "4"}, {"20000", "16384"}, {"99999999999999999999", "16384"},
+        {"1", "4"}, {"0", "4"}, {"-7", "4"}, {"33554433", "33554432"}, {"99999999999999999999", "33554432"},
     };
     for (const ClampCase& c : cases) {
         // The bound and the value, each in a fresh engine: the cap depends on

@@ -18,7 +18,7 @@
 namespace {
 
 const std::vector<std::string> OPTION_LINES = {
-    "option name Hash type spin default 128 min 4 max 16384",
+    "option name Hash type spin default 128 min 4 max 33554432",
     "option name Ponder type check default false",
     "option name Move on Ponderhit type combo default Sometimes var Never var Sometimes var Always",
     "option name Threads type spin default 1 min 1 max 256",

@@ -136,7 +136,7 @@ TEST_F(Reports, PonderMoveIsTheSecondMoveOfTheLine) {
     report_cpuload = false;
     const std::string line = captured([] { print_line(1000, -32767, best_score, 32767); });
     const std::string pv = line.substr(line.find(" pv ") + 4);
-    ponder_move = ponder_reply(best_move);
+    ponder_move = ponder_reply(best_move, best_score);
     const std::string bestmove = captured([] { report_bestmove(best_move, ponder_move); });
     char best[8], ponder[8];
     move_to_text(best_move, best);
@@ -160,8 +160,8 @@ TEST_F(Reports, StaleReplyIsNotOfferedWhenTheLineEndsAtTheBestMove) {
     move_to_text(best_move, best);
     const std::string line = captured([] { print_line(1000, -32767, 0, 32767); });
     EXPECT_TRUE(line.ends_with(std::string(" pv ") + best + "\n")) << line;
-    EXPECT_EQ(ponder_reply(best_move), 0u);
-    EXPECT_EQ(captured([] { report_bestmove(best_move, ponder_reply(best_move)); }),
+    EXPECT_EQ(ponder_reply(best_move, best_score), 0u);
+    EXPECT_EQ(captured([] { report_bestmove(best_move, ponder_reply(best_move, best_score)); }),
               std::string("bestmove ") + best + "\n");
 }
 
@@ -173,6 +173,6 @@ TEST_F(Reports, NoMoveIsTheNullMoveAndNoPv) {
     EXPECT_TRUE(std::regex_match(line, std::regex("info depth 0 seldepth [0-9]+ score mate 0 time 0 nodes [0-9]+ "
                                                   "nps 0 hashfull [0-9]+\n")))
         << line;
-    EXPECT_EQ(ponder_reply(best_move), 0u);
-    EXPECT_EQ(captured([] { report_bestmove(best_move, ponder_reply(best_move)); }), "bestmove 0000\n");
+    EXPECT_EQ(ponder_reply(best_move, best_score), 0u);
+    EXPECT_EQ(captured([] { report_bestmove(best_move, ponder_reply(best_move, best_score)); }), "bestmove 0000\n");
 }

@@ -42,6 +42,13 @@ const BudgetCase BUDGET_CASES[] = {
     {"movetime", nullptr, "go movetime 1000", White, 0, 990000, UNSET, UNSET, UNSET, NAN, true},
     {"tiny_movetime_is_negative", nullptr, "go movetime 5", White, 0, -5000, UNSET, SKIP, SKIP, NAN, true},
     {"zero_movetime_reads_as_one", nullptr, "go movetime 0", White, 0, -9000, UNSET, SKIP, SKIP, NAN, true},
+    // Beside a clock the move time still caps the search; a longer one leaves the clock's limit.
+    {"movetime_before_clock", nullptr, "go wtime 60000 btime 60000 movetime 100", White, 0, 90000, 1190000, SKIP, SKIP,
+     1.0, false},
+    {"movetime_before_movestogo", nullptr, "go movetime 100 wtime 10000 btime 10000 movestogo 1", White, 0, 90000,
+     9500000, SKIP, SKIP, NAN, false},
+    {"clock_before_movetime", nullptr, "go wtime 60000 btime 60000 movetime 20000", White, 0, 11900000, 1190000,
+     297500, 892500, 1.0, false},
     {"no_clock_for_black", nullptr, "go wtime 60000", Black, 0, UNSET, UNSET, SKIP, SKIP, NAN, true},
     {"keyword_without_value", nullptr, "go wtime", White, 0, UNSET, UNSET, SKIP, SKIP, NAN, true},
     {"keyword_value_missing_after_depth", nullptr, "go wtime 60000 depth", White, 0, 11900000, 1190000, SKIP, SKIP, NAN,

@@ -17,7 +17,7 @@ namespace {
 
 // The range of the Hash option, in MB.
 constexpr int64_t MIN_HASH_MB = 4;
-constexpr int64_t MAX_HASH_MB = 16384;
+constexpr int64_t MAX_HASH_MB = 33554432;  // 32 TB, the convention of 64-bit engines
 
 // A path as a message shows it: a very long one cut short.
 std::string shown_path(const char* path) {

@@ -36,6 +36,7 @@ export async function openBrowser(options) {
   const origin = `http://127.0.0.1:${server.address().port}`;
   return {
     browser,
+    server,
     origin,
     async close() {
       await browser.close();

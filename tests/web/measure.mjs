@@ -1,4 +1,5 @@
-// Measures the WebAssembly build: its speed in headless Chromium and under
+// Measures the WebAssembly build: its speed in headless Chromium (threaded,
+// and the one-thread engine of a page that is not isolated) and under
 // Node.js beside the native engine's on the same positions, the page's
 // download size, the time from opening the page to its first move, and how
 // soon a stop ends the analysis. A benchmark, not a test: it prints figures.
@@ -85,6 +86,8 @@ function sizes() {
 }
 
 const session = await openBrowser();
+// The same page from a server without the isolation headers.
+const plain = await openBrowser({ isolated: false });
 try {
   console.log('== download size (bytes)');
   let raw = 0;
@@ -107,8 +110,8 @@ try {
   }
 
   console.log('== stop to bestmove in the page, analysis of 3 lines stopped after 0.3 to 3 s');
-  {
-    const { tab } = await openPage(session, '/?mode=analyse');
+  for (const [name, pages] of [['threaded', session], ['one thread', plain]]) {
+    const { tab } = await openPage(pages, '/?mode=analyse');
     await engineReady(tab);
     await tab.select('#multipv', '3');
     const latencies = [];
@@ -120,26 +123,31 @@ try {
       latencies.push(await tab.evaluate((n) => window.veldorPage.stopLatencies[n], i));
     }
     latencies.sort((a, b) => a - b);
-    console.log(`${latencies.map((l) => l.toFixed(1)).join(' ')} ms; median ${latencies[6].toFixed(1)}, most ${latencies.at(-1).toFixed(1)}`);
+    console.log(`${name}: ${latencies.map((l) => l.toFixed(1)).join(' ')} ms; median ${latencies[6].toFixed(1)}, most ${latencies.at(-1).toFixed(1)}`);
     await tab.close();
   }
 
   // Interleaved position by position, so that a drift in the machine's
   // speed falls on all three alike.
-  console.log(`== nodes per second, go movetime ${movetime}, ${positions.length} positions, native / Node.js / Chromium`);
+  console.log(`== nodes per second, go movetime ${movetime}, ${positions.length} positions, ` +
+    'native / Node.js / Chromium / Chromium one thread');
   const { tab } = await openPage(session, '/?mode=analyse');
   await engineReady(tab);
+  const oneThread = (await openPage(plain, '/?mode=analyse')).tab;
+  await engineReady(oneThread);
   const engines = [
     await pipeEngine(join(repository, 'build/bin/veldor'), []),
     await pipeEngine(process.execPath, [join(repository, 'build-wasm/bin/veldor.js')]),
     pageEngine(tab),
+    pageEngine(oneThread),
   ];
-  const figures = [[], [], []];
+  const figures = [[], [], [], []];
   for (const fen of positions) {
     for (const [i, engine] of engines.entries()) figures[i].push(await engine.nps(fen));
-    const [native, node, chromium] = figures.map((f) => f.at(-1));
-    console.log(`${String(native).padStart(9)} ${String(node).padStart(9)} ${String(chromium).padStart(9)}  ` +
-      `node ${(node / native).toFixed(2)} chromium ${(chromium / native).toFixed(2)}  ${fen}`);
+    const [native, node, chromium, single] = figures.map((f) => f.at(-1));
+    console.log(`${String(native).padStart(9)} ${String(node).padStart(9)} ${String(chromium).padStart(9)} ` +
+      `${String(single).padStart(9)}  node ${(node / native).toFixed(2)} chromium ${(chromium / native).toFixed(2)} ` +
+      `one thread ${(single / native).toFixed(2)}  ${fen}`);
   }
   // The page's engine with its helpers, on the first positions.
   const page = engines[2];
@@ -151,7 +159,9 @@ try {
   }
   for (const engine of engines) engine.close();
   const ratio = (xs) => geometricMean(xs.map((x, i) => x / figures[0][i])).toFixed(2);
-  console.log(`geometric mean of the ratios to native: Node.js ${ratio(figures[1])}, Chromium ${ratio(figures[2])}`);
+  console.log(`geometric mean of the ratios to native: Node.js ${ratio(figures[1])}, Chromium ${ratio(figures[2])}, ` +
+    `Chromium one thread ${ratio(figures[3])}`);
 } finally {
   await session.close();
+  await plain.close();
 }

@@ -364,19 +364,56 @@ test('at phone width the board, the clocks and the controls fit the screen', asy
   await tab.close();
 });
 
-test('without cross-origin isolation or WebAssembly the page says why the engine cannot run', async () => {
+// A static host that sends no isolation headers: the page runs the
+// one-thread engine, whose input comes as the worker's messages.
+test('without cross-origin isolation the one-thread engine plays, takes back, analyses and stops; a quiet line says so', async (t) => {
   const plain = await openBrowser({ isolated: false });
   try {
-    const { tab } = await openPage(plain, '/');
-    await tab.waitForSelector('#unsupported:not([hidden])');
-    assert.match(await text(tab, '#unsupported'), /Cross-Origin-Opener-Policy: same-origin/);
-    assert.equal(await tab.evaluate(() => window.veldorPage.engine), undefined);
+    const { tab, errors } = await openPage(plain, '/');
+    await engineReady(tab);
+    assert.equal(await tab.evaluate(() => self.crossOriginIsolated), false);
+    assert.equal(await tab.evaluate(() => window.veldorPage.engine.threaded), false);
+    assert.ok(await tab.$eval('#unsupported', (banner) => banner.hidden));
+    assert.ok(await tab.$eval('#host-note', (note) => !note.hidden && getComputedStyle(note).display !== 'none'));
+    assert.match(await text(tab, '#host-note'), /^One thread here/);
+    assert.deepEqual(await tab.$$eval('#threads option', (options) => options.map((o) => o.value)), ['1']);
+    await drag(tab, 'e2', 'e4');
+    await tab.waitForFunction(() => window.veldorPage.game().moves.length === 2, { timeout: 30000 });
+    replay(await gameOf(tab));
+    await tab.screenshot({ path: join(screenshots, 'one-thread.png') });
+    await tab.click('#take-back');
+    await tab.waitForFunction(() => window.veldorPage.game().moves.length === 0);
+    assert.equal(await text(tab, '#status'), 'Your move');
+    // The engine answers again after the take back.
+    await drag(tab, 'd2', 'd4');
+    await tab.waitForFunction(() => window.veldorPage.game().moves.length === 2, { timeout: 30000 });
+    replay(await gameOf(tab));
+    assert.deepEqual(errors, []);
     await tab.close();
+
+    // Analysis: the search deepens, and stop ends it, its input taken at
+    // the turns the engine gives its worker.
+    const analysing = await openPage(plain, '/?mode=analyse');
+    await engineReady(analysing.tab);
+    await analysing.tab.click('#analysis-toggle');
+    await analysing.tab.waitForFunction(() => /depth (1[0-9]|[8-9])/.test(document.getElementById('analysis-summary').textContent),
+      { timeout: 60000 });
+    await analysing.tab.click('#analysis-toggle');
+    await analysing.tab.waitForFunction(() => window.veldorPage.stopLatencies.length === 1);
+    const latency = await analysing.tab.evaluate(() => window.veldorPage.stopLatencies[0]);
+    t.diagnostic(`one thread: stop to bestmove inside the page: ${latency.toFixed(1)} ms`);
+    assert.equal(await text(analysing.tab, '#analysis-toggle'), 'Start');
+    assert.deepEqual(analysing.errors, []);
+    await analysing.tab.close();
   } finally {
     await plain.close();
   }
-  // A browser without WebAssembly, on an isolated page.
+});
+
+test('without WebAssembly the page says why the engine cannot run, and the board and its buttons still work', async () => {
   const tab = await session.browser.newPage();
+  const errors = [];
+  tab.on('pageerror', (error) => errors.push(String(error)));
   await tab.setViewport({ width: 1280, height: 860 });
   await tab.evaluateOnNewDocument(() => { delete globalThis.WebAssembly; });
   await tab.goto(session.origin + '/', { waitUntil: 'load' });
@@ -387,4 +424,10 @@ test('without cross-origin isolation or WebAssembly the page says why the engine
   await tab.waitForFunction(() => window.veldorPage.game().moves.length === 1);
   assert.deepEqual((await gameOf(tab)).moves, ['e2e4']);
   assert.ok(await tab.$eval('#new-game', (button) => button.disabled));
+  // With no game in play, Take back does nothing, and throws nothing.
+  await tab.$eval('#take-back', (button) => button.click());
+  await tab.click('#tab-play');
+  await tab.$eval('#take-back', (button) => button.click());
+  assert.deepEqual((await gameOf(tab)).moves, ['e2e4']);
+  assert.deepEqual(errors, []);
 });

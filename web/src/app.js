@@ -39,11 +39,6 @@ const cg = Chessground($('board'), {
 
 function engineUnavailable() {
   if (typeof WebAssembly !== 'object') return 'This browser has no WebAssembly, which the engine needs. The board still works without it.';
-  if (typeof SharedArrayBuffer !== 'function' || !self.crossOriginIsolated) {
-    return 'This page is not cross-origin isolated, so the engine cannot run here: the server must send the headers ' +
-      '"Cross-Origin-Opener-Policy: same-origin" and "Cross-Origin-Embedder-Policy: require-corp" ' +
-      '(and the browser must support SharedArrayBuffer). The board still works without the engine.';
-  }
   return null;
 }
 
@@ -68,6 +63,7 @@ function startVeldor() {
     if (line.startsWith('option name Threads')) offerThreads(Number(line.split(' max ')[1]));
   });
   page.engine = engine;
+  $('host-note').hidden = engine.threaded;
   engine.send('uci');
   engine.send('setoption name Hash value 64');
   engine.ready().then(() => {
@@ -283,7 +279,7 @@ function endGame(result) {
 }
 
 function takeBack() {
-  if (mode !== 'play' || game.moves.length === 0) return;
+  if (mode !== 'play' || !play.clock || game.moves.length === 0) return;
   cancelSearches();
   const human = [...'wb'].find((side) => !play.engineSides.has(side));
   if (!human) return;

@@ -1,12 +1,16 @@
 // The engine in its worker: UCI lines in through the input ring, lines out
-// as the worker's messages. One search at a time: a new one asked for while
-// another runs stops it first, and the old search's lines and bestmove are
-// dropped, so a late line never lands on the new position.
+// as the worker's messages. A page that is not cross-origin isolated has no
+// shared memory: it runs the one-thread build, whose lines go in as messages
+// too, taken at the turns the searching engine gives its worker.
+// One search at a time: a new one asked for while another runs stops it
+// first, and the old search's lines and bestmove are dropped, so a late
+// line never lands on the new position.
 import { createInputRing } from './input-ring.js';
 
 export function startEngine(onError) {
-  const ring = createInputRing();
+  const threaded = typeof SharedArrayBuffer === 'function' && self.crossOriginIsolated === true;
   const worker = new Worker('engine-worker.js');
+  const ring = threaded ? createInputRing() : null;
   const listeners = new Set();
   let current = null;   // the search whose lines are shown: {onInfo, onBest, stopSentAt}
   let running = false;  // a go was sent and its bestmove has not come yet
@@ -39,10 +43,11 @@ export function startEngine(onError) {
     }
   };
   worker.onerror = (event) => onError(event.message || 'the engine worker failed');
-  worker.postMessage({ ring: ring.buffer });
+  worker.postMessage({ ring: ring && ring.buffer });
 
   function send(line) {
-    ring.writeLine(line);
+    if (ring) ring.writeLine(line);
+    else worker.postMessage(line);
   }
 
   function launch(search) {
@@ -85,5 +90,6 @@ export function startEngine(onError) {
       if (running) send('stop');
     },
     get searching() { return running; },
+    threaded,
   };
 }

@@ -7,6 +7,7 @@ import {
   START_FEN, createGame, fenAt, shownFen, atEnd, playMove, truncate, flagResult, pgnOf, checkFen,
 } from './game.js';
 import { parseInfo, whiteScore, scoreText, whiteShare, sanLine, numberedMoves } from './lines.js';
+import { fillLevels, levelGo, replyPause } from './levels.js';
 
 const $ = (id) => document.getElementById(id);
 const params = new URLSearchParams(location.search);
@@ -244,9 +245,14 @@ function engineMove() {
   const strength = play.elo
     ? ['setoption name UCI_LimitStrength value true', 'setoption name UCI_Elo value ' + play.elo]
     : ['setoption name UCI_LimitStrength value false'];
-  const go = `go wtime ${Math.round(clock.remaining('w'))} btime ${Math.round(clock.remaining('b'))}` +
-    ` winc ${clock.increment} binc ${clock.increment}`;
+  const go = levelGo(play.elo, `go wtime ${Math.round(clock.remaining('w'))} btime ${Math.round(clock.remaining('b'))}` +
+    ` winc ${clock.increment} binc ${clock.increment}`);
+  const asked = performance.now();
+  const pause = replyPause(play.elo, clock.remaining(sideToMove(shownFen(game))));
   engine.search([...strength, positionLine(game.moves.length)], go, null, (best) => {
+    setTimeout(() => answer(best), pause - (performance.now() - asked));
+  });
+  function answer(best) {
     if (token !== play.token || !play.active || game.result) return;
     const side = sideToMove(shownFen(game));
     if (!playMove(game, best)) {
@@ -259,7 +265,7 @@ function engineMove() {
     page.firstMoveAt = page.firstMoveAt || performance.now();
     clock.moved(side);
     nextTurn();
-  });
+  }
 }
 
 function afterMove() {
@@ -603,6 +609,7 @@ document.addEventListener('keydown', (event) => {
   if (event.key === 'ArrowRight') goTo(game.cursor + 1);
 });
 setInterval(tickClocks, 100);
+fillLevels($('strength'), localStorage);
 
 refresh();
 startVeldor();

@@ -64,3 +64,13 @@ export function engineReady(tab, timeout = 30000) {
   // Polled by time: a tab behind another gets no animation frames.
   return tab.waitForFunction(() => window.veldorPage && window.veldorPage.ready, { timeout, polling: 100 });
 }
+
+// Closes every tab left open and empties what the page kept in the browser,
+// so that the next test opens the page as a first visit does.
+export async function closeTabs(session) {
+  for (const tab of await session.browser.pages()) if (tab.url() !== 'about:blank') await tab.close();
+  const tab = await session.browser.newPage();
+  await tab.goto(session.origin + '/nothing-here');
+  await tab.evaluate(() => localStorage.clear());
+  await tab.close();
+}

@@ -4,57 +4,15 @@
 //   node --test tests/web/        (after the WebAssembly build)
 import { test, before, after, afterEach } from 'node:test';
 import assert from 'node:assert/strict';
-import { mkdirSync } from 'node:fs';
-import { createRequire } from 'node:module';
 import { join } from 'node:path';
-import { fileURLToPath } from 'node:url';
-import { openBrowser, openPage, engineReady, repository } from './browser.mjs';
-
-const require = createRequire(fileURLToPath(new URL('../../web/package.json', import.meta.url)));
-const { Chess } = require('chess.js');
-
-const screenshots = join(repository, 'build-wasm/screenshots');
-mkdirSync(screenshots, { recursive: true });
-const PHONE = { width: 390, height: 844, deviceScaleFactor: 2, isMobile: true, hasTouch: true };
+import { openBrowser, openPage, engineReady, closeTabs } from './browser.mjs';
+import { Chess, PHONE, screenshots, replay, gameOf, text, isReady, squareCentre, drag } from './board.mjs';
 
 let session;
 before(async () => { session = await openBrowser(); });
 after(async () => { await session.close(); });
 // A failed test leaves no tab behind to load the next one's engines.
-afterEach(async () => {
-  for (const tab of await session.browser.pages()) if (tab.url() !== 'about:blank') await tab.close();
-});
-
-// Replays the page's game with chess.js: every move must be legal.
-function replay(game) {
-  const chess = new Chess(game.startFen);
-  for (const uci of game.moves) {
-    const move = chess.move({ from: uci.slice(0, 2), to: uci.slice(2, 4), promotion: uci[4] });
-    assert.ok(move, `${uci} is legal in ${chess.fen()}`);
-  }
-  return chess;
-}
-
-const gameOf = (tab) => tab.evaluate(() => window.veldorPage.game());
-const text = (tab, selector) => tab.$eval(selector, (element) => element.textContent);
-const isReady = (tab) => tab.evaluate(() => window.veldorPage.engine.ready().then(() => true));
-
-// The centre of a square of the board, as White sees it.
-async function squareCentre(tab, name) {
-  const box = await (await tab.$('cg-board')).boundingBox();
-  const size = box.width / 8;
-  return { x: box.x + ('abcdefgh'.indexOf(name[0]) + 0.5) * size, y: box.y + (8 - Number(name[1]) + 0.5) * size };
-}
-
-// Drags a piece as a person would.
-async function drag(tab, from, to) {
-  const a = await squareCentre(tab, from);
-  const b = await squareCentre(tab, to);
-  await tab.mouse.move(a.x, a.y);
-  await tab.mouse.down();
-  await tab.mouse.move(b.x, b.y, { steps: 5 });
-  await tab.mouse.up();
-}
+afterEach(async () => { await closeTabs(session); });
 
 test('the page loads without an error and its worker answers uciok and readyok', async () => {
   const { tab, errors } = await openPage(session, '/');
@@ -257,7 +215,6 @@ test('a refused FEN leaves the position and says why, whether the rules or the e
     { fen: 'k7/8/8/8/8/8/8/K6Q w - - 0 1', by: 'Veldor', reason: 'error positional: white captures king' },
     { fen: '4k3/8/8/8/8/8/8/4K3 w K - 0 1', by: 'Veldor', reason: 'error positional: illegal castling' },
   ];
-  const shown = await tab.$eval('#fen', (input) => input.value);
   // The rules library's own words are the message.
   const rulesSay = (fen) => { try { new Chess(fen); return null; } catch (error) { return error.message; } };
   for (const { fen, by, reason } of cases) {
@@ -267,6 +224,8 @@ test('a refused FEN leaves the position and says why, whether the rules or the e
     await tab.waitForFunction(() => document.getElementById('fen-message').textContent !== '');
     assert.equal(await text(tab, '#fen-message'), (by === 'rules' ? 'Position refused: ' : 'Position refused by Veldor: ') + reason);
     assert.equal((await gameOf(tab)).startFen, new Chess().fen());
+    // The text stays to be put right, whoever refused it.
+    assert.equal(await tab.$eval('#fen', (input) => input.value), fen);
     await tab.$eval('#fen-message', (message) => { message.textContent = ''; });
   }
   // A link's position refused the same ways.
@@ -278,7 +237,6 @@ test('a refused FEN leaves the position and says why, whether the rules or the e
     assert.deepEqual(link.errors, []);
     await link.tab.close();
   }
-  assert.equal(await tab.$eval('#fen', (input) => input.value), shown);
   assert.deepEqual(errors, []);
   await tab.close();
 });
@@ -349,7 +307,8 @@ test('at phone width the board, the clocks and the controls fit the screen', asy
   const fits = await tab.evaluate(() => {
     const board = document.querySelector('cg-board').getBoundingClientRect();
     const clock = document.querySelector('#player-bottom .clock').getBoundingClientRect();
-    return { board: board.width, clockRight: clock.right, width: innerWidth, page: document.documentElement.scrollWidth };
+    // The screen's width: a phone widens its layout to hold what sticks out.
+    return { board: board.width, clockRight: clock.right, width: visualViewport.width, page: document.documentElement.scrollWidth };
   });
   assert.ok(fits.board > 300 && fits.board <= fits.width);
   assert.ok(fits.clockRight <= fits.width);

@@ -1,13 +1,14 @@
 // A chess clock: time left for each side, the side to move's running down
 // from the moment its turn began; the increment is added once a move is made.
-export function createClock(baseMs, incrementMs) {
-  const left = { w: baseMs, b: baseMs };
+// A game taken up again starts from the times it had left.
+export function createClock(baseMs, incrementMs, left = { w: baseMs, b: baseMs }) {
   let running = null;  // the side whose time runs
   let since = 0;
 
   const remaining = (side) => left[side] - (running === side ? performance.now() - since : 0);
 
   return {
+    base: baseMs,
     increment: incrementMs,
     remaining,
     running: () => running,

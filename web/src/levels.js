@@ -1,6 +1,5 @@
 // The level ladder: eight levels, as lichess has, each a rating on the
-// engine's UCI_Elo scale (0: the full engine). The level chosen is kept
-// across reloads.
+// engine's UCI_Elo scale (0: the full engine).
 export const LEVELS = [
   { level: 1, name: 'Beginner', elo: 400 },
   { level: 2, name: 'Novice', elo: 700 },
@@ -11,8 +10,6 @@ export const LEVELS = [
   { level: 7, name: 'Master', elo: 2200 },
   { level: 8, name: 'Full strength', elo: 0 },
 ];
-
-const STORAGE_KEY = 'veldor.level';
 
 // Below this rating the engine plays as a weak player: it answers at once,
 // and the page lets a person's pause pass first.
@@ -25,14 +22,11 @@ export function levelLabel({ level, name, elo }) {
   return `Level ${level} · ${name}` + (elo ? ` (${elo})` : '');
 }
 
-// Fills the select with the ladder, values the ratings, picks the level
-// kept from the last visit (the full engine the first time) and keeps
-// every choice.
-export function fillLevels(select, storage) {
+// Fills the select with the ladder, values the ratings, the full engine
+// chosen; the page keeps the choice with its other settings.
+export function fillLevels(select) {
   select.replaceChildren(...LEVELS.map((l) => new Option(levelLabel(l), String(l.elo))));
-  const kept = storage.getItem(STORAGE_KEY);
-  select.value = LEVELS.some((l) => String(l.elo) === kept) ? kept : '0';
-  select.addEventListener('change', () => storage.setItem(STORAGE_KEY, select.value));
+  select.value = '0';
 }
 
 // The "go" of a move at the rating: a weak player's budget ends its search

@@ -14,6 +14,9 @@ export function parseInfo(line) {
       info.kind = words[++i];
       info.value = Number(words[++i]);
       if (words[i + 1] === 'lowerbound' || words[i + 1] === 'upperbound') info.bound = words[++i];
+    } else if (word === 'wdl') {
+      info.wdl = words.slice(i + 1, i + 4).map(Number);
+      i += 3;
     } else if (word === 'pv') {
       info.pv = words.slice(i + 1);
       break;

@@ -18,10 +18,6 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
-# Debian's Fathom library, the tablebase prober, has no static build to link
-# into a program that must run anywhere: the ARM engine has no tablebases.
-set(VELDOR_SYZYGY OFF CACHE BOOL "")
-
 # Programs built here run under QEMU's user-mode emulation when a test needs
 # them run; being static, they need no sysroot (-L) to find a loader.
 find_program(VELDOR_QEMU qemu-aarch64)

@@ -32,10 +32,6 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
-# Debian's Fathom library, the tablebase prober, exists for the build machine
-# only: the Windows engine has no tablebases.
-set(VELDOR_SYZYGY OFF CACHE BOOL "")
-
 # Programs built here run under Wine when a test needs them run.
 find_program(VELDOR_WINE NAMES wine wine64)
 if(VELDOR_WINE)

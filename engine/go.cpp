@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "board/fen.h"
 #include "board/interrupt.h"
@@ -23,6 +24,7 @@
 #include "platform/clock.h"
 #include "search/search.h"
 #include "search/table_probe.h"
+#include "search/tablebase.h"
 #include "search/tt.h"
 
 bool position_unsearchable() {
@@ -123,6 +125,11 @@ void start_search() {
         }
         stop_helper_searches();
         searching = false;
+        if (tablebase_read_faulted()) {
+            // The tables are loaded again only once no helper can be probing them.
+            await_parked_helpers();
+            protocol().show_note(reload_after_read_fault().c_str());
+        }
         previous_search_depth = best_depth;
         take_back_to_root();
         if (line_count == 1 && !strength_limited) play_deepest_result();

@@ -23,6 +23,8 @@ struct ProtocolHooks {
     void (*show_progress)(const ProgressReport& progress);
     // The move to play, and to ponder on (0 for none).
     void (*show_answer)(Move best, Move ponder);
+    // A note for the user on what the engine had to change.
+    void (*show_note)(const char* text);
 };
 
 void install_protocol_hooks(const ProtocolHooks& hooks);

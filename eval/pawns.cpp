@@ -1,6 +1,7 @@
 #include "eval/pawns.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 
 #include "board/attacks.h"
@@ -169,12 +170,24 @@ static constexpr int DRAW_FACTOR_STEP[9] = {6, 5, 4, 3, 2, 1, 0, 0, 0};
 
 // King distance to a pawn of colour C (or a square in front of one): a rank
 // counts half when the king stands on the side the pawn advances towards.
-template <Color C> static int pawn_distance(Square k, Square s) {
-    const bool king_ahead = C == White ? s < k : s > k;
-    const int dr = std::abs(rank_of(k) - rank_of(s)) * (king_ahead ? 3 : 6);
-    const int df = std::abs(file_of(k) - file_of(s)) * 6;
-    return dr > df ? dr : df;
+// By [colour][king][square]: the distance to every pawn is read on
+// each pawn-cache miss.
+using DistanceTable = std::array<std::array<std::array<uint8_t, 64>, 64>, 2>;
+static constexpr DistanceTable make_pawn_distance_table() {
+    DistanceTable t{};
+    for (int c = 0; c < 2; ++c)
+        for (Square k = 0; k < 64; ++k)
+            for (Square s = 0; s < 64; ++s) {
+                const bool king_ahead = c == White ? s < k : s > k;
+                const int ranks = rank_of(k) > rank_of(s) ? rank_of(k) - rank_of(s) : rank_of(s) - rank_of(k);
+                const int files = file_of(k) > file_of(s) ? file_of(k) - file_of(s) : file_of(s) - file_of(k);
+                const int dr = ranks * (king_ahead ? 3 : 6), df = files * 6;
+                t[c][k][s] = uint8_t(dr > df ? dr : df);
+            }
+    return t;
 }
+static constexpr DistanceTable PAWN_DISTANCE = make_pawn_distance_table();
+template <Color C> static int pawn_distance(Square k, Square s) { return PAWN_DISTANCE[C][k][s]; }
 
 // Smallest distance from k to the pawns of colour C; 'none' when there are none.
 template <Color C> static int nearest_pawn_distance(Square k, int none) {

@@ -19,3 +19,9 @@ bool input_bytes_waiting();
 // A write to an output whose reader has gone fails with an error the caller
 // sees, instead of ending the process by a signal.
 void keep_running_on_broken_pipe();
+
+// Sends what is written to standard error nowhere until it is restored
+// with the value returned: for a library that reports on it what the
+// engine says better itself.
+int hide_standard_error();
+void restore_standard_error(int saved);

@@ -4,7 +4,9 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 
+#include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
 
@@ -30,4 +32,19 @@ bool input_bytes_waiting() {
 
 void keep_running_on_broken_pipe() { std::signal(SIGPIPE, SIG_IGN); }
 
+int hide_standard_error() {
+    std::fflush(stderr);
+    const int saved = dup(2);
+    const int sink = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (saved >= 0 && sink >= 0) dup2(sink, 2);
+    if (sink >= 0) close(sink);
+    return saved;
+}
+
+void restore_standard_error(int saved) {
+    std::fflush(stderr);
+    if (saved < 0) return;
+    dup2(saved, 2);
+    close(saved);
+}
 #endif

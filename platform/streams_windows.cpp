@@ -92,4 +92,19 @@ bool input_bytes_waiting() {
     return waiting;
 }
 
+int hide_standard_error() {
+    std::fflush(stderr);
+    const int saved = _dup(2);
+    const int sink = _open("NUL", _O_WRONLY);
+    if (saved >= 0 && sink >= 0) _dup2(sink, 2);
+    if (sink >= 0) _close(sink);
+    return saved;
+}
+
+void restore_standard_error(int saved) {
+    std::fflush(stderr);
+    if (saved < 0) return;
+    _dup2(saved, 2);
+    _close(saved);
+}
 #endif

@@ -1,4 +1,5 @@
-// Syzygy tables through Debian's Fathom library. Fathom is handed only files
+// Syzygy tables through the Fathom library, Debian's or one built as Debian
+// builds it, on every system the same. Fathom is handed only files
 // that passed the checks of tablebase_files.cpp, as links in a private
 // folder, because it trusts every header it reads. Its build has no locks:
 // each table is mapped on its first probe, so every win-draw-loss table is
@@ -6,24 +7,42 @@
 // also frees tables badly: tb_free followed by tb_init crashes, and
 // tb_init("") frees them but keeps TB_LARGEST, so unloading points it at an
 // empty folder instead and the piece count kept here guards every probe.
+//
+// A file changed on disk after loading (cut short) faults the read that
+// reaches past its new end. Every probe is a guarded read: the first fault,
+// on whichever thread, stops the probes of this search, and after it the
+// tables are loaded again from the same folders, where the changed file
+// fails its checks and is left out.
 #if VELDOR_SYZYGY
 #include "search/tablebase.h"
 
-#include <fcntl.h>
 #include <tbprobe.h>
-#include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 
+#include "platform/fault_guard.h"
+#include "platform/streams.h"
 #include "search/tablebase_files.h"
 
 namespace {
 
 int loaded_pieces = 0;
 std::string link_folder;  // the prober's path while tables are loaded
+
+// What was loaded, to load it again without a file changed on disk: the
+// option's value, and each file with its size when it was checked.
+struct LoadedFile {
+    std::string path;
+    std::uintmax_t size;
+};
+std::string loaded_paths;
+std::vector<LoadedFile> loaded_files;
+std::atomic<bool> read_faulted{false};  // a probe faulted since the tables were loaded
 
 // The men of a position as the prober takes them.
 struct Men {
@@ -41,16 +60,28 @@ Men board_men() {
 // every table it unmaps on the way; the checks have already said what is
 // wrong with any file left out.
 void init_prober(const std::string& folder) {
-    std::fflush(stderr);
-    const int saved = dup(STDERR_FILENO);
-    const int sink = open("/dev/null", O_WRONLY | O_CLOEXEC);
-    if (saved >= 0 && sink >= 0) dup2(sink, STDERR_FILENO);
+    const int saved = hide_standard_error();
     tb_init(folder.c_str());
-    if (saved >= 0) {
-        dup2(saved, STDERR_FILENO);
-        close(saved);
-    }
-    if (sink >= 0) close(sink);
+    restore_standard_error(saved);
+}
+
+// The prober's win-draw-loss result, TB_RESULT_FAILED when its read faulted.
+unsigned guarded_wdl(const Men& men, unsigned ep, bool white) {
+    struct Probe {
+        const Men& men;
+        unsigned ep;
+        bool white;
+        unsigned result;
+    } probe{men, ep, white, TB_RESULT_FAILED};
+    const auto read = [](void* context) {
+        Probe& p = *static_cast<Probe*>(context);
+        const Men& m = p.men;
+        p.result = tb_probe_wdl(m.white, m.black, m.kings, m.queens, m.rooks, m.bishops, m.knights, m.pawns, 0, 0,
+                                p.ep, p.white);
+    };
+    if (run_guarded(read, &probe)) return probe.result;
+    read_faulted.store(true, std::memory_order_relaxed);
+    return TB_RESULT_FAILED;
 }
 
 // ---------------------------------------------------------------- warming
@@ -112,10 +143,7 @@ std::vector<std::string> warm_tables(const std::vector<TableFile>& files) {
         TableMaterial m;
         Men men;
         if (file.dtz || !table_name_material(file.name, m)) continue;
-        if (!quiet_position(m, men) ||
-            tb_probe_wdl(men.white, men.black, men.kings, men.queens, men.rooks, men.bishops, men.knights, men.pawns, 0,
-                         0, 0, true) == TB_RESULT_FAILED)
-            failed.push_back(file.name);
+        if (!quiet_position(m, men) || guarded_wdl(men, 0, true) == TB_RESULT_FAILED) failed.push_back(file.name);
     }
     return failed;
 }
@@ -162,13 +190,26 @@ void unload() {
     open_tables({}, ignored, "");
     remove_current_link_folder();
     loaded_pieces = 0;
+    loaded_paths.clear();
+    loaded_files.clear();
+}
+
+void note_loaded(const char* paths, const std::vector<TableFile>& files) {
+    loaded_paths = paths;
+    for (const TableFile& file : files) {
+        std::error_code ec;
+        loaded_files.push_back({file.path, std::filesystem::file_size(file.path, ec)});
+    }
+    read_faulted.store(false, std::memory_order_relaxed);
 }
 
 }  // namespace
 
 TablebaseLoad load_tablebases(const char* paths) {
-    static const bool cleanup_registered = std::atexit(remove_current_link_folder) == 0;
+    // Unloaded at exit, since Windows removes no folder of mapped files.
+    static const bool cleanup_registered = std::atexit(unload) == 0;
     (void)cleanup_registered;
+    catch_mapped_read_faults();
     TablebaseLoad load;
     unload();
     if (std::strcmp(paths, "") == 0 || std::strcmp(paths, "<empty>") == 0) return load;
@@ -193,16 +234,35 @@ TablebaseLoad load_tablebases(const char* paths) {
         if (!file.dtz) load.pieces = std::max(load.pieces, file.men);
     }
     loaded_pieces = load.pieces;
+    note_loaded(paths, files);
     return load;
 }
+
+bool tablebase_read_faulted() { return read_faulted.load(std::memory_order_relaxed); }
+
+std::string reload_after_read_fault() {
+    std::vector<std::string> changed;
+    for (const LoadedFile& file : loaded_files) {
+        std::error_code ec;
+        if (std::filesystem::file_size(file.path, ec) != file.size || ec) changed.push_back(file.path);
+    }
+    const std::string paths = loaded_paths;
+    load_tablebases(paths.c_str());
+    if (changed.empty()) return "Syzygy: a table file could not be read: loaded again without those that fail their checks";
+    std::string said = "Syzygy: left out " + changed[0];
+    for (size_t i = 1; i < changed.size(); ++i) said += ", " + changed[i];
+    return said + ": changed on disk while in use";
+}
+
+bool tablebase_prober_built() { return true; }
 
 int tablebase_pieces() { return loaded_pieces; }
 
 Wdl probe_wdl() {
-    if (popcount(board.occupied) > loaded_pieces || pos->castling || pos->fifty_count) return WDL_FAILED;
-    const Men m = board_men();
-    const unsigned result = tb_probe_wdl(m.white, m.black, m.kings, m.queens, m.rooks, m.bishops, m.knights, m.pawns,
-                                         0, 0, pos->ep_square, board.side_to_move == White);
+    if (popcount(board.occupied) > loaded_pieces || pos->castling || pos->fifty_count ||
+        read_faulted.load(std::memory_order_relaxed))
+        return WDL_FAILED;
+    const unsigned result = guarded_wdl(board_men(), pos->ep_square, board.side_to_move == White);
     return result == TB_RESULT_FAILED ? WDL_FAILED : Wdl(int(result) - 2);
 }
 
@@ -235,20 +295,38 @@ bool probe_root(bool rule50, bool repeated, TablebaseRoot& root) {
     root.wdl = WDL_FAILED;
     root.dtz = 0;
     root.count = 0;
-    if (popcount(board.occupied) > loaded_pieces || pos->castling) return false;
-    const Men m = board_men();
-    const unsigned fifty = pos->fifty_count, ep = pos->ep_square;
-    const bool white = board.side_to_move == White;
+    if (popcount(board.occupied) > loaded_pieces || pos->castling || read_faulted.load(std::memory_order_relaxed))
+        return false;
+    struct Probe {
+        Men m;
+        unsigned fifty, ep;
+        bool white, repeated, rule50;
+        unsigned best;
+        bool by_dtz, ranked;
+        TbRootMoves* moves;
+    };
     // About 100 kB, and the probe is for one thread at a time anyway.
     static TbRootMoves ranked;
-    const unsigned best = tb_probe_root(m.white, m.black, m.kings, m.queens, m.rooks, m.bishops, m.knights, m.pawns,
-                                        fifty, 0, ep, white, nullptr);
-    root.by_dtz = best != TB_RESULT_FAILED &&
-                  tb_probe_root_dtz(m.white, m.black, m.kings, m.queens, m.rooks, m.bishops, m.knights, m.pawns, fifty,
-                                    0, ep, white, repeated, rule50, &ranked);
-    if (!root.by_dtz && !tb_probe_root_wdl(m.white, m.black, m.kings, m.queens, m.rooks, m.bishops, m.knights,
-                                           m.pawns, fifty, 0, ep, white, rule50, &ranked))
+    Probe probe{board_men(), pos->fifty_count, pos->ep_square, board.side_to_move == White, repeated, rule50,
+                TB_RESULT_FAILED, false, false, &ranked};
+    const auto read = [](void* context) {
+        Probe& p = *static_cast<Probe*>(context);
+        const Men& m = p.m;
+        p.best = tb_probe_root(m.white, m.black, m.kings, m.queens, m.rooks, m.bishops, m.knights, m.pawns, p.fifty, 0,
+                               p.ep, p.white, nullptr);
+        p.by_dtz = p.best != TB_RESULT_FAILED &&
+                   tb_probe_root_dtz(m.white, m.black, m.kings, m.queens, m.rooks, m.bishops, m.knights, m.pawns,
+                                     p.fifty, 0, p.ep, p.white, p.repeated, p.rule50, p.moves);
+        p.ranked = p.by_dtz || tb_probe_root_wdl(m.white, m.black, m.kings, m.queens, m.rooks, m.bishops, m.knights,
+                                                 m.pawns, p.fifty, 0, p.ep, p.white, p.rule50, p.moves);
+    };
+    if (!run_guarded(read, &probe)) {
+        read_faulted.store(true, std::memory_order_relaxed);
         return false;
+    }
+    if (!probe.ranked) return false;
+    root.by_dtz = probe.by_dtz;
+    const unsigned best = probe.best;
     // Without a legal move there is nothing to rank: the root's own mate and
     // stalemate rules answer.
     root.count = int(ranked.size);

@@ -34,6 +34,17 @@ struct TablebaseLoad {
 // and the files left out are listed. Only between searches.
 TablebaseLoad load_tablebases(const char* paths);
 
+// Whether this build has a prober at all; without one nothing ever loads.
+bool tablebase_prober_built();
+
+// Whether a probe faulted (a file changed on disk since it was loaded):
+// then no probe reads the tables until they are loaded again.
+bool tablebase_read_faulted();
+// Loads the same folders again, where the changed files fail their checks,
+// and says which were left out. Only between searches, with no thread
+// probing.
+std::string reload_after_read_fault();
+
 // The most men of a loaded table, 0 when none is loaded.
 int tablebase_pieces();
 

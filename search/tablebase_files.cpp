@@ -1,23 +1,17 @@
 // Folder scans, table names, file checks and the private folder of links
-// that the prober is pointed at. Built with the prober only (POSIX).
+// that the prober is pointed at. Built with the prober only.
 #if VELDOR_SYZYGY
 #include "search/tablebase_files.h"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <climits>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <random>
 #include <set>
 #include <string_view>
+
+#include "platform/mapped_file.h"
 
 namespace {
 
@@ -297,43 +291,15 @@ std::string layout_problem(const uint8_t* data, uint64_t size, const TableMateri
     return "";
 }
 
-// A read-only view of a whole file, unmapped when it goes.
-struct MappedFile {
-    const uint8_t* data = nullptr;
-    uint64_t size = 0;
-    std::string error;
-
-    explicit MappedFile(const std::string& path) {
-        const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        struct stat st;
-        if (fd < 0 || fstat(fd, &st) != 0) {
-            error = std::strerror(errno);
-        } else if (!S_ISREG(st.st_mode)) {
-            error = "not a regular file";
-        } else {
-            size = uint64_t(st.st_size);
-            void* view = size ? mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0) : nullptr;
-            if (view == MAP_FAILED) error = std::strerror(errno);
-            else data = static_cast<const uint8_t*>(view);
-        }
-        if (fd >= 0) close(fd);
-    }
-    ~MappedFile() {
-        if (data) munmap(const_cast<uint8_t*>(data), size);
-    }
-    MappedFile(const MappedFile&) = delete;
-    MappedFile& operator=(const MappedFile&) = delete;
-};
-
 // The names of a folder's entries, sorted; false when it cannot be read.
-bool folder_entries(const std::string& folder, std::vector<std::string>& names, std::string& error) {
-    DIR* dir = opendir(folder.c_str());
-    if (!dir) {
-        error = std::strerror(errno);
+bool folder_entries(const std::filesystem::path& folder, std::vector<std::string>& names, std::string& error) {
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+        names.push_back(it->path().filename().string());
+    if (ec) {
+        error = ec.message();
         return false;
     }
-    while (const dirent* entry = readdir(dir)) names.emplace_back(entry->d_name);
-    closedir(dir);
     std::sort(names.begin(), names.end());
     return true;
 }
@@ -380,12 +346,12 @@ std::vector<TableFile> gather_table_files(const std::string& paths, std::vector<
         if (folder.empty()) continue;
         std::vector<std::string> names;
         std::string error;
-        char resolved[PATH_MAX];
-        if (!realpath(folder.c_str(), resolved) || !folder_entries(resolved, names, error)) {
-            left_out.push_back({folder, "not a folder that can be read: " + (error.empty() ? std::strerror(errno) : error)});
+        const std::filesystem::path resolved = full_path(folder, error);
+        if (resolved.empty() || !folder_entries(resolved, names, error)) {
+            left_out.push_back({folder, "not a folder that can be read: " + error});
             continue;
         }
-        if (!folders_seen.insert(resolved).second) {
+        if (!folders_seen.insert(resolved.string()).second) {
             left_out.push_back({folder, "named before: read once"});
             continue;
         }
@@ -393,7 +359,7 @@ std::vector<TableFile> gather_table_files(const std::string& paths, std::vector<
         for (const std::string& name : names) {
             if (!has_table_suffix(name)) continue;
             ++tables;
-            const std::string path = std::string(resolved) + "/" + name;
+            const std::string path = (resolved / name).string();
             TableMaterial material;
             if (!table_name_material(name, material)) {
                 left_out.push_back({path, "not the name of a table of 3 to 7 men"});
@@ -413,28 +379,29 @@ std::vector<TableFile> gather_table_files(const std::string& paths, std::vector<
 
 std::string make_link_folder(const std::vector<TableFile>& files, std::string& error) {
     std::error_code ec;
-    std::string pattern = (std::filesystem::temp_directory_path(ec) / "veldor-syzygy-XXXXXX").string();
-    if (ec || !mkdtemp(pattern.data())) {
-        error = "no private folder for the checked tables: " + (ec ? ec.message() : std::strerror(errno));
+    const std::filesystem::path temp = std::filesystem::temp_directory_path(ec);
+    std::filesystem::path folder;
+    std::random_device seed;
+    for (int attempt = 0; !ec && attempt < 100 && folder.empty(); ++attempt) {
+        const std::filesystem::path name = temp / ("veldor-syzygy-" + std::to_string(seed()));
+        if (std::filesystem::create_directory(name, ec)) folder = name;
+    }
+    if (folder.empty()) {
+        error = "no private folder for the checked tables: " + (ec ? ec.message() : "every name taken");
         return "";
     }
     for (const TableFile& file : files) {
-        if (symlink(file.path.c_str(), (pattern + "/" + file.name).c_str()) != 0) {
-            error = "cannot link " + file.path + " into a private folder: " + std::strerror(errno);
-            remove_link_folder(pattern);
+        if (const std::string problem = link_file(file.path, (folder / file.name).string()); !problem.empty()) {
+            error = "cannot link " + file.path + " into a private folder: " + problem;
+            remove_link_folder(folder.string());
             return "";
         }
     }
-    return pattern;
+    return folder.string();
 }
 
 void remove_link_folder(const std::string& folder) {
-    if (folder.empty()) return;
-    std::vector<std::string> names;
-    std::string error;
-    if (folder_entries(folder, names, error))
-        for (const std::string& name : names)
-            if (name != "." && name != "..") unlink((folder + "/" + name).c_str());
-    rmdir(folder.c_str());
+    std::error_code ec;
+    if (!folder.empty()) std::filesystem::remove_all(folder, ec);
 }
 #endif

@@ -12,6 +12,12 @@ TablebaseLoad load_tablebases(const char* paths) {
     return load;
 }
 
+bool tablebase_prober_built() { return false; }
+
+bool tablebase_read_faulted() { return false; }
+
+std::string reload_after_read_fault() { return ""; }
+
 int tablebase_pieces() { return 0; }
 
 Wdl probe_wdl() { return WDL_FAILED; }

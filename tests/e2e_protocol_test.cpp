@@ -33,23 +33,13 @@ const std::vector<std::string> OPTION_LINES = {
     "option name UCI_Chess960 type check default false",
     "option name Debug Log File type string default <empty>",
 };
-// Offered last, and only by a build with the tablebase prober: this one when
-// it found the library, but not the Windows or ARM engine another command starts.
+// Offered last, by every build, a build without the tablebase prober too.
 const std::vector<std::string> SYZYGY_OPTION_LINES = {
     "option name SyzygyPath type string default <empty>",
     "option name SyzygyProbeDepth type spin default 1 min 1 max 100",
     "option name Syzygy50MoveRule type check default true",
     "option name SyzygyProbeLimit type spin default 7 min 0 max 7",
 };
-#if VELDOR_SYZYGY
-constexpr bool PROBER_BUILT = true;
-#else
-constexpr bool PROBER_BUILT = false;
-#endif
-bool tablebase_options_expected(const std::vector<std::string>& reply) {
-    return (PROBER_BUILT && !std::getenv("VELDOR_ENGINE_COMMAND")) ||
-           std::find(reply.begin(), reply.end(), SYZYGY_OPTION_LINES[0]) != reply.end();
-}
 
 // A started engine whose banner has been read.
 struct Engine : EngineProcess {
@@ -90,8 +80,7 @@ TEST(Handshake, BannerThenUciReplyWordForWord) {
     engine.send("uci");
     std::vector<std::string> reply = engine.read_until("uciok");
     std::vector<std::string> expected = OPTION_LINES;
-    if (tablebase_options_expected(reply))
-        expected.insert(expected.end(), SYZYGY_OPTION_LINES.begin(), SYZYGY_OPTION_LINES.end());
+    expected.insert(expected.end(), SYZYGY_OPTION_LINES.begin(), SYZYGY_OPTION_LINES.end());
     ASSERT_EQ(reply.size(), 6 + expected.size() + 1);
     EXPECT_EQ(reply[0], "id name Veldor 0.09");
     EXPECT_TRUE(has_prefix(reply[1], "id author ")) << reply[1];
@@ -365,7 +354,7 @@ TEST(Options, PonderValuesKeptByUci) {
     engine.send("setoption name Ponder value 1");
     engine.send("uci");
     const std::vector<std::string> reply = engine.read_until("uciok");
-    EXPECT_EQ(reply.size(), 6 + OPTION_LINES.size() + (tablebase_options_expected(reply) ? SYZYGY_OPTION_LINES.size() : 0) + 1);
+    EXPECT_EQ(reply.size(), 6 + OPTION_LINES.size() + SYZYGY_OPTION_LINES.size() + 1);
     EXPECT_TRUE(ponders(engine));
 }
 

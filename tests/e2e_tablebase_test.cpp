@@ -4,6 +4,8 @@
 // keep the result under MultiPV and searchmoves; and whole endings played
 // by the engine against itself, refereed on the in-process board, that must
 // end in a win before the fifty-move rule.
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -24,13 +26,15 @@ protected:
         SKIP_WITHOUT_TABLES(false);
         ASSERT_TRUE(engine.start());
         engine.send("uci");
-        if (!contains(engine.read_until("uciok"), "option name SyzygyPath type string default <empty>"))
+        engine.read_until("uciok");
+        if (set_path("") == std::vector<std::string>{"info string Syzygy: this build probes no tables"})
             GTEST_SKIP() << "the engine under test probes no tablebases";
     }
 
-    // Sets the path; the info strings it prints.
+    // Sets the path, given as this machine names its folders; the info
+    // strings it prints.
     std::vector<std::string> set_path(const std::string& paths) {
-        engine.send("setoption name SyzygyPath value " + paths);
+        engine.send("setoption name SyzygyPath value " + engine_paths(paths));
         return sync_engine(engine);
     }
 
@@ -111,7 +115,7 @@ std::vector<LoadCase> load_cases() {
     long_path[0] = '/';
     return {
         {"a folder that does not exist", {}, [=](const std::string&) { return missing; },
-         {missing + ": not a folder that can be read"}, "Syzygy: no tables loaded"},
+         {engine_paths(missing) + ": not a folder that can be read"}, "Syzygy: no tables loaded"},
         {"an empty folder", {}, just_folder, {"@: holds no table files"}, "Syzygy: no tables loaded"},
         // Only the names with a table's suffix are looked at.
         {"files that are no tables", {written("notes.txt", "tables"), written("notes.rtbw", "tables"),
@@ -127,7 +131,7 @@ std::vector<LoadCase> load_cases() {
                                         copied("KQvK.rtbw"), copied("KQvK.rtbz")},
          just_folder, {"@/KQvKR.rtbw: "}, KQK_LOADED},
         {"a path of 10 kB", {}, [=](const std::string&) { return long_path; },
-         {long_path.substr(0, 200) + "...: "}, "Syzygy: no tables loaded"},
+         {engine_paths(long_path).substr(0, 200) + "...: "}, "Syzygy: no tables loaded"},
         {"a folder given twice", {copied("KQvK.rtbw"), copied("KQvK.rtbz")},
          [](const std::string& f) { return f + TABLEBASE_PATH_SEPARATOR + f; }, {"@: named before"}, KQK_LOADED},
     };
@@ -146,7 +150,10 @@ TEST_F(TablebaseSearch, EachBadPathIsSaidAndTheRestLoads) {
         ASSERT_EQ(left_out.size(), c.left_out.size());
         for (size_t i = 0; i < left_out.size(); ++i) {
             std::string wanted = c.left_out[i];
-            if (wanted[0] == '@') wanted = scratch.path.string() + wanted.substr(1);
+            if (wanted[0] == '@') {
+                const size_t reason = wanted.find(':');
+                wanted = engine_paths(scratch.path.string() + wanted.substr(1, reason - 1)) + wanted.substr(reason);
+            }
             EXPECT_EQ(left_out[i].rfind("info string Syzygy: left out " + wanted, 0), 0u) << left_out[i];
         }
         // The engine goes on: a win of the tables it kept is one.
@@ -180,7 +187,7 @@ TEST_F(TablebaseSearch, SharedFolderLoadsAndAnEmptyValueUnloads) {
 TEST_F(TablebaseSearch, PathSetDuringASearchLoadsWhenItEnds) {
     engine.send("position fen 8/8/7k/6r1/8/5K2/2Q5/8 w - - 0 1");
     engine.send("go infinite");
-    engine.send("setoption name SyzygyPath value " + syzygy_dir());
+    engine.send("setoption name SyzygyPath value " + engine_paths(syzygy_dir()));
     const std::vector<std::string> during = lines_within(engine, 300);
     EXPECT_FALSE(any_starts_with(during, "info string Syzygy")) << "loaded during the search";
     engine.send("stop");
@@ -347,6 +354,127 @@ TEST_F(TablebaseSearch, WonEndingsAreWonBeforeTheFiftyMoveRule) {
     };
     load_shared();
     for (const Ending& e : endings) EXPECT_EQ(play_out(engine, e.fen), "white mates") << e.name;
+}
+
+// Every build offers the options (clients set SyzygyPath unasked); one
+// without the prober answers a path with a single line.
+TEST(TablebaseAnswer, APathIsAnsweredByEveryBuild) {
+    EngineProcess engine;
+    ASSERT_TRUE(engine.start());
+    engine.send("uci");
+    engine.read_until("uciok");
+    engine.send("setoption name SyzygyPath value " + engine_paths(syzygy_dir()));
+    const std::vector<std::string> said = sync_engine(engine);
+    if (!tablebase_prober_built() && !std::getenv("VELDOR_ENGINE_COMMAND")) {
+        EXPECT_EQ(said, std::vector<std::string>{"info string Syzygy: this build probes no tables"});
+    } else if (path_exists(syzygy_dir())) {
+        ASSERT_FALSE(said.empty());
+        EXPECT_EQ(said.back().rfind("info string Syzygy: 86 tables found", 0), 0u) << said.back();
+    }
+}
+
+// ---------------------------------------------------------------- files changed in use
+
+// The shared tables copied into the folder.
+void copy_shared_tables(const fs::path& folder, const std::string& only = "") {
+    for (const auto& entry : fs::directory_iterator(syzygy_dir()))
+        if (only.empty() || entry.path().stem() == only) fs::copy_file(entry.path(), folder / entry.path().filename());
+}
+
+std::vector<std::string> info_strings(const std::vector<std::string>& lines) {
+    std::vector<std::string> said;
+    for (const std::string& line : lines)
+        if (line.rfind("info string ", 0) == 0) said.push_back(line);
+    return said;
+}
+
+struct ChangedTableCase {
+    const char* name;
+    const char* fen;
+    int threads;
+};
+
+// The root in the cut table faults in the root's probe, on the main thread;
+// a root of six men reaches it by captures, in every thread's search.
+const ChangedTableCase CHANGED_TABLE_CASES[] = {
+    {"the root's own table", "8/8/3k4/8/8/3r4/8/KQ6 w - - 0 1", 1},
+    {"a table the captures reach", "8/8/3k4/8/3p4/3r4/8/KQR5 w - - 0 1", 1},
+    {"a table the captures reach, in four threads", "8/8/3k4/8/3p4/3r4/8/KQR5 w - - 0 1", 4},
+};
+
+TEST_F(TablebaseSearch, TableCutShortAfterLoadingIsLeftOutAndTheSearchGoesOn) {
+    for (const ChangedTableCase& c : CHANGED_TABLE_CASES) {
+        SCOPED_TRACE(c.name);
+        ScratchFolder scratch;
+        ASSERT_FALSE(scratch.path.empty());
+        copy_shared_tables(scratch.path);
+        engine.send("ucinewgame");
+        engine.send("setoption name Threads value " + std::to_string(c.threads));
+        ASSERT_TRUE(any_starts_with(set_path(scratch.path.string()), "info string Syzygy: 86 tables found"));
+        const fs::path cut = scratch.path / "KQvKR.rtbw";
+        fs::resize_file(cut, 64);
+        const SearchOutcome out = search("fen " + std::string(c.fen), "go depth 12");
+        ASSERT_FALSE(out.lines.empty());
+        ASSERT_EQ(words_of(out.lines.back())[0], "bestmove");
+        EXPECT_EQ(info_strings(out.lines), std::vector<std::string>{"info string Syzygy: left out " +
+                                                                     engine_paths(cut.string()) +
+                                                                     ": changed on disk while in use"});
+        // The tables kept still answer, and the next search probes them.
+        EXPECT_EQ(score_of(final_line("8/8/8/3k4/8/8/8/KQ6 w - - 0 1", "go depth 4")), "cp 27999");
+        set_path("");
+    }
+}
+
+// ---------------------------------------------------------------- Windows
+
+bool engine_takes_windows_paths() { return engine_paths("/") != "/"; }
+
+TEST_F(TablebaseSearch, WindowsPathFormsAndSeparatorAreRead) {
+    if (!engine_takes_windows_paths()) GTEST_SKIP() << "the engine under test takes POSIX paths";
+    const std::string windows = engine_paths(syzygy_dir());
+    std::string forward = windows;
+    std::replace(forward.begin(), forward.end(), '\\', '/');
+    // A UNC path: Wine finds \\server\share in its prefix's dosdevices/unc.
+    const char* prefix = std::getenv("WINEPREFIX");
+    const std::string share = "veldor-tables-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed());
+    const fs::path share_link = prefix ? fs::path(prefix) / "dosdevices" / "unc" / "localhost" / share : fs::path();
+    std::error_code ec;
+    if (prefix) {
+        fs::create_directories(share_link.parent_path(), ec);
+        fs::create_directory_symlink(fs::path(syzygy_dir()).parent_path(), share_link, ec);
+    }
+    std::vector<std::pair<std::string, std::string>> forms = {
+        {"backslashes", windows},
+        {"forward slashes", forward},
+        {"the long-path form", "\\\\?\\" + windows},
+        {"after a missing folder and an empty entry, by ';'", "C:\\no such tables;;" + windows},
+        {"the same folder twice, once with a trailing separator", windows + ";" + forward + "/"},
+    };
+    if (prefix && !ec) forms.push_back({"a UNC path", "\\\\localhost\\" + share + "\\syzygy"});
+    for (const auto& [name, value] : forms) {
+        engine.send("setoption name SyzygyPath value " + value);
+        const std::vector<std::string> said = sync_engine(engine);
+        ASSERT_FALSE(said.empty()) << name;
+        EXPECT_EQ(said.back().rfind("info string Syzygy: 86 tables found", 0), 0u) << name << ": " << said.back();
+    }
+    if (prefix) fs::remove(share_link, ec);
+}
+
+// Windows deletes no file a process maps: the folder goes only once the
+// engine has unloaded its tables. Removed by a Windows program, under Wine.
+TEST_F(TablebaseSearch, UnloadedTablesCanBeDeleted) {
+    if (!engine_takes_windows_paths()) GTEST_SKIP() << "the engine under test takes POSIX paths";
+    ScratchFolder scratch;
+    ASSERT_FALSE(scratch.path.empty());
+    copy_shared_tables(scratch.path, "KQvK");
+    ASSERT_EQ(set_path(scratch.path.string()).back(), "info string " + KQK_LOADED);
+    const std::string remove =
+        engine_command()[0] + " cmd /c rd /s /q \"" + engine_paths(scratch.path.string()) + "\" >/dev/null 2>&1";
+    ASSERT_EQ(std::system(remove.c_str()) == -1, false);
+    EXPECT_TRUE(fs::exists(scratch.path / "KQvK.rtbw")) << "deleted while mapped: the test cannot see a lock";
+    set_path("");
+    ASSERT_EQ(std::system(remove.c_str()) == -1, false);
+    EXPECT_FALSE(fs::exists(scratch.path)) << "still held after unloading";
 }
 
 }  // namespace

@@ -26,7 +26,7 @@ void write_bytes(const fs::path& file, const std::vector<char>& bytes) {
 using Maker = std::function<void(const fs::path&)>;
 
 Maker linked(const std::string& name, const std::string& as = "") {
-    return [=](const fs::path& d) { fs::create_symlink(fs::path(syzygy_dir()) / name, d / (as.empty() ? name : as)); };
+    return [=](const fs::path& d) { link_shared_table(name, d / (as.empty() ? name : as)); };
 }
 Maker written(const std::string& name, std::vector<char> bytes) {
     return [=](const fs::path& d) { write_bytes(d / name, bytes); };
@@ -66,7 +66,7 @@ const std::string& shared() {
 
 // The shared folder after other paths.
 Paths shared_after(std::function<std::string(const fs::path&)> before) {
-    return [=](const fs::path& d) { return before(d).append(":").append(shared()); };
+    return [=](const fs::path& d) { return before(d) + TABLEBASE_PATH_SEPARATOR + shared(); };
 }
 
 // King and queen against king, and against king and rook with nothing to
@@ -94,6 +94,17 @@ struct BadInputCase {
 };
 
 const Maker KQK = linked("KQvK.rtbw");
+
+// How the system joins a folder and a name in the paths the engine reports,
+// and what it says of a name longer than it takes (Windows' words differ
+// between its versions, and Wine's from both).
+#ifdef _WIN32
+#define PATH_SEPARATOR "\\"
+#define NAME_TOO_LONG ""
+#else
+#define PATH_SEPARATOR "/"
+#define NAME_TOO_LONG "File name too long"
+#endif
 
 const BadInputCase BAD_INPUT[] = {
     {"missing folder", [](const fs::path& d) { return (d / "none").string(); }, 0, 0, "none",
@@ -139,18 +150,18 @@ const BadInputCase BAD_INPUT[] = {
     {"damaged symbol tree", folder_with({damaged("KQvKR.rtbw", 60), KQK}), 1, 0, "KQvKR.rtbw",
      "its header's symbol tree is damaged", WDL_WIN, WDL_FAILED},
     {"a folder name of 10 kB", shared_after([](const fs::path& d) { return (d / std::string(10240, 'x')).string(); }),
-     ALL, ALL, "xxxxxxxxxx", "not a folder that can be read: File name too long", WDL_WIN, WDL_WIN},
+     ALL, ALL, "xxxxxxxxxx", "not a folder that can be read: " NAME_TOO_LONG, WDL_WIN, WDL_WIN},
     {"10 kB of folders",
      shared_after([](const fs::path& d) {
          std::string paths = "no";
-         while (paths.size() < 10240) paths.append(":").append((d / "no").string());
+         while (paths.size() < 10240) paths.append(1, TABLEBASE_PATH_SEPARATOR).append((d / "no").string());
          return paths;
      }),
-     ALL, ALL, "/no", "No such file or directory", WDL_WIN, WDL_WIN},
-    {"the folder twice", shared_after([](const fs::path&) { return shared() + "/"; }), ALL, ALL, "/",
+     ALL, ALL, PATH_SEPARATOR "no", "No such file or directory", WDL_WIN, WDL_WIN},
+    {"the folder twice", shared_after([](const fs::path&) { return shared() + PATH_SEPARATOR; }), ALL, ALL, PATH_SEPARATOR,
      "named before: read once", WDL_WIN, WDL_WIN},
     {"one table in two folders", shared_after([](const fs::path& d) { return folder_with({KQK})(d); }), ALL, ALL,
-     "/KQvK.rtbw", "a table of that name was found first in an earlier folder", WDL_WIN, WDL_WIN},
+     PATH_SEPARATOR "KQvK.rtbw", "a table of that name was found first in an earlier folder", WDL_WIN, WDL_WIN},
     {"colours in the wrong order", folder_with({linked("KQvKR.rtbw", "KRvKQ.rtbw"), KQK}), 1, 0, "KRvKQ.rtbw",
      "not the name of a table of 3 to 7 men", WDL_WIN, WDL_FAILED},
     {"lower-case name", folder_with({linked("KQvK.rtbw", "kqvk.rtbw")}), 0, 0, "kqvk.rtbw",
@@ -163,7 +174,8 @@ const BadInputCase BAD_INPUT[] = {
      [](const fs::path& d) {
          fs::create_directories(d / "my tables");
          folder_with({KQK, written("README", {'x'})})(d / "my tables");
-         return std::string(":").append((d / "my tables").string()).append("::");
+         const std::string separator(1, TABLEBASE_PATH_SEPARATOR);
+         return separator + (d / "my tables").string() + separator + separator;
      },
      1, 0, "", "", WDL_WIN, WDL_FAILED},
 };

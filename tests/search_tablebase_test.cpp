@@ -194,8 +194,7 @@ TEST(TablebaseRanking, WithoutDistanceTablesRanksByWinDrawLoss) {
     const ScratchFolder scratch;
     ASSERT_FALSE(scratch.path.empty());
     for (const std::string& table : table_names(syzygy_dir()))
-        std::filesystem::create_symlink(std::filesystem::path(syzygy_dir()) / (table + ".rtbw"),
-                                        scratch.path / (table + ".rtbw"));
+        link_shared_table(table + ".rtbw", scratch.path / (table + ".rtbw"));
     const TablebaseLoad load = load_tablebases(scratch.path.string().c_str());
     EXPECT_EQ(load.dtz_tables, 0);
     ASSERT_GT(load.wdl_tables, 0);

@@ -14,12 +14,6 @@
 
 namespace {
 
-#if VELDOR_SYZYGY
-constexpr bool PROBER_BUILT = true;
-#else
-constexpr bool PROBER_BUILT = false;
-#endif
-
 struct Row {
     std::string type, default_text;
 };
@@ -76,8 +70,7 @@ TEST(OptionTable, TheReadmeListsEveryOptionAsOffered) {
         EXPECT_EQ(row->second.default_text, default_cell(option));
         rows.erase(row);
     }
-    for (const auto& [name, row] : rows)
-        EXPECT_TRUE(!PROBER_BUILT && name.rfind("Syzygy", 0) == 0) << name << ": a README row for no option";
+    for (const auto& [name, row] : rows) ADD_FAILURE() << name << ": a README row for no option";
 }
 
 }  // namespace

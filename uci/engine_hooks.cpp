@@ -1,6 +1,7 @@
 #include "uci/engine_hooks.h"
 
 #include "engine/engine.h"
+#include "platform/output.h"
 #include "uci/commands.h"
 #include "uci/input.h"
 #include "uci/report.h"
@@ -15,5 +16,5 @@ static void serve_input(bool wait) {
 
 void install_engine_hooks() {
     install_protocol_hooks(
-        {serve_input, report_depth, report_current_move, report_line, report_time, report_bestmove});
+        {serve_input, report_depth, report_current_move, report_line, report_time, report_bestmove, write_info_string});
 }

@@ -29,6 +29,10 @@ std::string shown_path(const char* path) {
 // Loads the tables of the folders at once and says what was found, and
 // which files or folders were left out and why.
 void set_syzygy_path(int64_t, const char* paths) {
+    if (!tablebase_prober_built()) {
+        write_info_string("Syzygy: this build probes no tables");
+        return;
+    }
     const TablebaseLoad load = load_tablebases(paths);
     for (const TablebaseProblem& problem : load.left_out)
         write_info_string(("Syzygy: left out " + shown_path(problem.path.c_str()) + ": " + problem.reason).c_str());
@@ -85,7 +89,6 @@ const UciOption OPTIONS[] = {
     {"UCI_Chess960", OptionKind::Check, "false", 0, 1, nullptr, [](int64_t on, const char*) { chess960 = on; }},
     {"Debug Log File", OptionKind::String, "<empty>", 0, 0, nullptr,
      [](int64_t, const char* path) { set_debug_log(path); }},
-#if VELDOR_SYZYGY
     {"SyzygyPath", OptionKind::String, "<empty>", 0, 0, nullptr, set_syzygy_path},
     {"SyzygyProbeDepth", OptionKind::Spin, "1", 1, MAX_SYZYGY_PROBE_DEPTH, nullptr,
      [](int64_t depth, const char*) { syzygy_probe_depth = int(depth); }},
@@ -93,7 +96,6 @@ const UciOption OPTIONS[] = {
      [](int64_t on, const char*) { syzygy_rule50 = on; }},
     {"SyzygyProbeLimit", OptionKind::Spin, "7", 0, MAX_SYZYGY_PROBE_LIMIT, nullptr,
      [](int64_t men, const char*) { syzygy_probe_limit = int(men); }},
-#endif
 };
 
 // Another spelling that clients send, read as the option's own name.

@@ -34,6 +34,18 @@ std::vector<std::string> engine_command() {
     return words;
 }
 
+std::string engine_paths(const std::string& paths) {
+    const std::string program = engine_command()[0];
+    const std::string name = program.substr(program.find_last_of('/') + 1);
+    if (name.rfind("wine", 0) != 0) return paths;
+    std::string converted;
+    for (const char c : paths) {
+        if (c == '/' && (converted.empty() || converted.back() == ';')) converted += "Z:\\";
+        else converted += c == '/' ? '\\' : c == ':' ? ';' : c;
+    }
+    return converted;
+}
+
 // Starts the command with the given descriptors as its standard input and
 // output, SIGPIPE at its default when default_sigpipe is set; the child's
 // pid, or -1.

@@ -13,6 +13,11 @@
 // ("wine build-win/bin/veldor.exe").
 std::vector<std::string> engine_command();
 
+// Paths of this machine as the engine under test is given them: under Wine
+// each a Windows path on drive Z:, Wine's name for the machine's root
+// ("/srv/tables" is "Z:\srv\tables"), and a list of them (':' between) joined by ';'.
+std::string engine_paths(const std::string& paths);
+
 struct EngineProcess {
     pid_t pid = -1;
     int to_engine = -1;    // the engine's standard input

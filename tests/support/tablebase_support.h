@@ -7,11 +7,13 @@
 #include <filesystem>
 #include <random>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "platform/mapped_file.h"
 #include "search/tablebase.h"
 #include "tests/support/movegen_support.h"
 
@@ -21,6 +23,13 @@ inline bool path_exists(const std::string& path) {
 }
 
 inline std::string syzygy_dir() { return VELDOR_SYZYGY_DIR; }
+
+// Puts a shared table into a test's folder under another name, as the
+// engine links its own: a link where the system makes one for anybody.
+inline void link_shared_table(const std::string& name, const std::filesystem::path& link) {
+    const std::string problem = link_file((std::filesystem::path(syzygy_dir()) / name).string(), link.string());
+    if (!problem.empty()) throw std::runtime_error("cannot link " + name + ": " + problem);
+}
 
 // A private folder for a test's files, removed with everything in it.
 struct ScratchFolder {
@@ -33,8 +42,13 @@ struct ScratchFolder {
             if (std::filesystem::create_directory(name, ec)) path = name;
         }
     }
+    // Tables loaded from it are unloaded first: Windows deletes no file
+    // that a process maps.
     ~ScratchFolder() {
-        if (!path.empty()) std::filesystem::remove_all(path);
+        if (path.empty()) return;
+        load_tablebases("");
+        std::error_code ec;
+        std::filesystem::remove_all(path, ec);
     }
     ScratchFolder(const ScratchFolder&) = delete;
     ScratchFolder& operator=(const ScratchFolder&) = delete;

@@ -11,11 +11,21 @@ extern int move_overhead_ms;
 // Lines searched and shown per iteration: the best multipv_option moves.
 constexpr int MAX_MULTIPV = 256;
 extern int multipv_option;
-// The strength limit: play at about strength_elo when limit_strength is set.
-constexpr int MIN_ELO = 1320;
+// The strength limit: play at about strength_elo when limit_strength is set,
+// else at the rating of skill_level (MAX_SKILL_LEVEL: the full engine).
+constexpr int MIN_ELO = 400;
+// Below this rating the engine plays as a weak player rather than as a
+// hurried engine.
+constexpr int WEAK_PLAYER_ELO = 1320;
 constexpr int MAX_ELO = 2400;
+constexpr int MAX_SKILL_LEVEL = 20;
 extern bool limit_strength;
 extern int strength_elo;
+extern int skill_level;
+// Seeds the weakened engine's choices from the position searched, so that
+// games can be replayed; 0 seeds them from the clock.
+constexpr int MAX_LEVEL_SEED = 2147483647;
+extern int strength_seed;
 // The Syzygy tables: the shallowest depth in plies at which a node with as
 // many men as the largest table probes, whether the fifty-move rule turns
 // cursed wins and blessed losses into draws, and the most men probed.

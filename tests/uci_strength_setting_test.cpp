@@ -1,5 +1,6 @@
 // The rating scale of the strength limit: a higher rating never gets fewer
-// nodes or a larger error, and the top of the scale is the full engine.
+// nodes, less attention or (but where the weak player gives way to the
+// hurried engine) a larger error, and the top of the scale is the full engine.
 #include <gtest/gtest.h>
 
 #include "engine/strength.h"
@@ -9,10 +10,15 @@ TEST(StrengthSetting, StrongerRatingsGetMoreNodesAndSmallerErrors) {
     StrengthSetting previous = strength_setting(MIN_ELO);
     EXPECT_GT(previous.nodes, 0u);
     EXPECT_GT(previous.error, 0);
+    EXPECT_LT(previous.attention, 100);
     for (int elo = MIN_ELO + 1; elo < MAX_ELO; ++elo) {
         const StrengthSetting s = strength_setting(elo);
         EXPECT_GE(s.nodes, previous.nodes) << elo;
-        EXPECT_LE(s.error, previous.error) << elo;
+        EXPECT_GE(s.attention, previous.attention) << elo;
+        EXPECT_EQ(s.attention == 100, elo >= WEAK_PLAYER_ELO) << elo;
+        if (elo != WEAK_PLAYER_ELO) {
+            EXPECT_LE(s.error, previous.error) << elo;
+        }
         previous = s;
     }
     // Ratings outside the range are those of its ends.

@@ -92,7 +92,7 @@ test('the clock waits for the first move; settings apply at once before it and s
   await plies(tab, 2);
   // Your clock runs once Veldor has answered.
   await tab.waitForSelector('#player-bottom .clock.running');
-  await tab.select('#strength', '2000');
+  await tab.select('#strength', '1900');
   assert.match(await text(tab, '#play-note'), /apply from the next game/);
   assert.match(await text(tab, '#player-top .name'), /Elo 1320/);
   assert.deepEqual(errors, []);

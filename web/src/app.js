@@ -14,6 +14,7 @@ import { playSound, moveSound } from './sound.js';
 import { loadSaved, save, withFinished } from './storage.js';
 import { positionVerdict, applyReview } from './review.js';
 import { reviewPanel } from './review-panel.js';
+import { fillLevels, levelGo, replyPause } from './levels.js';
 
 const $ = (id) => document.getElementById(id);
 const params = new URLSearchParams(location.search);
@@ -23,6 +24,8 @@ const other = (side) => (side === 'w' ? 'b' : 'w');
 // What the tests read (window.veldorPage); people never need it.
 const page = { ready: false, readyAt: 0, firstMoveAt: 0, stopLatencies: [], errors: [], log: [], illegal: [] };
 window.veldorPage = page;
+// Before the settings kept from the last visit are restored.
+fillLevels($('strength'));
 
 let engine = null;
 // The game shown: the game in play in Play, the analysis board's otherwise.
@@ -301,13 +304,18 @@ function engineMove() {
   const strength = ['setoption name MultiPV value 1', ...(play.elo
     ? ['setoption name UCI_LimitStrength value true', 'setoption name UCI_Elo value ' + play.elo]
     : ['setoption name UCI_LimitStrength value false'])];
-  const go = `go wtime ${Math.round(clock.remaining('w'))} btime ${Math.round(clock.remaining('b'))}` +
-    ` winc ${clock.increment} binc ${clock.increment}`;
+  const go = levelGo(play.elo, `go wtime ${Math.round(clock.remaining('w'))} btime ${Math.round(clock.remaining('b'))}` +
+    ` winc ${clock.increment} binc ${clock.increment}`);
   const takeScore = (line) => {
     const info = parseInfo(line);
     if (info && info.pv.length && !info.bound) play.score = info;
   };
+  const asked = performance.now();
+  const pause = replyPause(play.elo, clock.remaining(sideToMove(shownFen(game))));
   engine.search([...strength, positionLine(game.moves.length)], go, takeScore, (best) => {
+    setTimeout(() => answer(best), pause - (performance.now() - asked));
+  });
+  function answer(best) {
     if (token !== play.token || !play.active || game.result) return;
     const side = sideToMove(shownFen(game));
     const move = playMove(game, best);
@@ -322,7 +330,7 @@ function engineMove() {
     sound(move);
     clock.moved(side);
     nextTurn();
-  });
+  }
 }
 
 function endGame(result) {

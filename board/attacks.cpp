@@ -7,14 +7,14 @@
 // Bit position of each square in the file-rotated occupancy: each file in
 // 8 consecutive bits, the eighth-rank square lowest.
 const uint8_t FILES_MAP[64] = {
-    7,  15, 23, 31, 39, 47, 55, 63,  //
-    6,  14, 22, 30, 38, 46, 54, 62,  //
-    5,  13, 21, 29, 37, 45, 53, 61,  //
-    4,  12, 20, 28, 36, 44, 52, 60,  //
-    3,  11, 19, 27, 35, 43, 51, 59,  //
-    2,  10, 18, 26, 34, 42, 50, 58,  //
-    1,  9,  17, 25, 33, 41, 49, 57,  //
-    0,  8,  16, 24, 32, 40, 48, 56,
+    7, 15, 23, 31, 39, 47, 55, 63,  //
+    6, 14, 22, 30, 38, 46, 54, 62,  //
+    5, 13, 21, 29, 37, 45, 53, 61,  //
+    4, 12, 20, 28, 36, 44, 52, 60,  //
+    3, 11, 19, 27, 35, 43, 51, 59,  //
+    2, 10, 18, 26, 34, 42, 50, 58,  //
+    1, 9,  17, 25, 33, 41, 49, 57,  //
+    0, 8,  16, 24, 32, 40, 48, 56,
 };
 
 // h1-a8 diagonals (constant file + rank) from a1 to h8, each by increasing file.
@@ -31,10 +31,10 @@ const uint8_t ANTI_MAP[64] = {
 
 // a1-h8 diagonals (constant rank - file) from h1 to a8, each by increasing rank.
 const uint8_t DIAG_MAP[64] = {
-    28, 21, 15, 10, 6,  3,  1,  0,   //
-    36, 29, 22, 16, 11, 7,  4,  2,   //
-    43, 37, 30, 23, 17, 12, 8,  5,   //
-    49, 44, 38, 31, 24, 18, 13, 9,   //
+    28, 21, 15, 10, 6,  3,  1,  0,  //
+    36, 29, 22, 16, 11, 7,  4,  2,  //
+    43, 37, 30, 23, 17, 12, 8,  5,  //
+    49, 44, 38, 31, 24, 18, 13, 9,  //
     54, 50, 45, 39, 32, 25, 19, 14,  //
     58, 55, 51, 46, 40, 33, 26, 20,  //
     61, 59, 56, 52, 47, 41, 34, 27,  //
@@ -88,7 +88,7 @@ namespace {
 
 // A line of one rotated occupancy: its squares in bit order.
 struct Line {
-    int start;   // bit position of its first square
+    int start;  // bit position of its first square
     int length;
     Square squares[8];
 };

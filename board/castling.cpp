@@ -69,8 +69,8 @@ int outermost_rook(Color c, int king, bool long_side) {
 
 // Exactly the sixteen standard spellings; anything else gives no rights.
 uint8_t standard_field(const char* text, int length) {
-    static const char* const RIGHTS[16] = {"-",  "K",  "Q",  "KQ",  "k",  "Kk",  "Qk",  "KQk",
-                                           "q",  "Kq", "Qq", "KQq", "kq", "Kkq", "Qkq", "KQkq"};
+    static const char* const RIGHTS[16] = {"-", "K",  "Q",  "KQ",  "k",  "Kk",  "Qk",  "KQk",
+                                           "q", "Kq", "Qq", "KQq", "kq", "Kkq", "Qkq", "KQkq"};
     for (int rights = 0; rights < 16; ++rights)
         if (std::string_view(text, length) == RIGHTS[rights]) return uint8_t(rights);
     return 0;

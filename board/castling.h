@@ -9,7 +9,7 @@
 struct CastlingRight {
     Square king_from, king_to, rook_from, rook_to;
     Bitboard must_be_empty;  // squares either man crosses or lands on, but for the two men
-    Bitboard king_path;      // squares the king crosses or lands on: none may be attacked
+    Bitboard king_path;  // squares the king crosses or lands on: none may be attacked
 };
 
 // By the bit number of the right: White short, White long, Black short, Black long.

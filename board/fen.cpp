@@ -102,7 +102,7 @@ int count(int code) { return popcount(board.piece_bb[code]); }
 // The counts the material table has no entry for.
 bool outside_material_table(int offset) {
     return count(offset + QUEEN) >= 2 || count(offset + ROOK) > 2 || count(offset + BISHOP_LIGHT) >= 2 ||
-           count(offset + BISHOP_DARK) >= 2 || count(offset + KNIGHT) > 2;
+        count(offset + BISHOP_DARK) >= 2 || count(offset + KNIGHT) > 2;
 }
 
 // Warns about every implausible count; true when any was found.
@@ -113,14 +113,10 @@ bool check_counts() {
         const char* message;
     };
     static const Limit LIMITS[] = {
-        {QUEEN, 9, "queen white > 9"},
-        {BLACK_OFFSET + QUEEN, 9, "queen black > 9"},
-        {ROOK, 10, "rook white > 10"},
-        {BLACK_OFFSET + ROOK, 10, "rook black > 10"},
-        {BISHOP_LIGHT, 9, "chiaro white > 9"},
-        {BLACK_OFFSET + BISHOP_LIGHT, 9, "chiaro black > 9"},
-        {BISHOP_DARK, 9, "dark white > 9"},
-        {BLACK_OFFSET + BISHOP_DARK, 9, "dark black > 9"},
+        {QUEEN, 9, "queen white > 9"},         {BLACK_OFFSET + QUEEN, 9, "queen black > 9"},
+        {ROOK, 10, "rook white > 10"},         {BLACK_OFFSET + ROOK, 10, "rook black > 10"},
+        {BISHOP_LIGHT, 9, "chiaro white > 9"}, {BLACK_OFFSET + BISHOP_LIGHT, 9, "chiaro black > 9"},
+        {BISHOP_DARK, 9, "dark white > 9"},    {BLACK_OFFSET + BISHOP_DARK, 9, "dark black > 9"},
     };
     bool broken = false;
     auto warn = [&broken](bool failed, const char* message) {
@@ -155,22 +151,25 @@ void parse_board_field(const char* field) {
         if (rank == 0 && file >= 8) break;  // the first rank is complete
         int code = EMPTY;
         switch (*c) {
-            case '/': --rank; file = 0; continue;
-            case 'P': code = PAWN; break;
-            case 'N': code = KNIGHT; break;
-            case 'K': code = KING; break;
-            case 'Q': code = QUEEN; break;
-            case 'R': code = ROOK; break;
-            case 'B': code = BISHOP_LIGHT; break;
-            case 'p': code = BLACK_OFFSET + PAWN; break;
-            case 'n': code = BLACK_OFFSET + KNIGHT; break;
-            case 'k': code = BLACK_OFFSET + KING; break;
-            case 'q': code = BLACK_OFFSET + QUEEN; break;
-            case 'r': code = BLACK_OFFSET + ROOK; break;
-            case 'b': code = BLACK_OFFSET + BISHOP_LIGHT; break;
-            default:
-                if (*c >= '1' && *c <= '8') file += *c - '0';
-                continue;
+        case '/':
+            --rank;
+            file = 0;
+            continue;
+        case 'P': code = PAWN; break;
+        case 'N': code = KNIGHT; break;
+        case 'K': code = KING; break;
+        case 'Q': code = QUEEN; break;
+        case 'R': code = ROOK; break;
+        case 'B': code = BISHOP_LIGHT; break;
+        case 'p': code = BLACK_OFFSET + PAWN; break;
+        case 'n': code = BLACK_OFFSET + KNIGHT; break;
+        case 'k': code = BLACK_OFFSET + KING; break;
+        case 'q': code = BLACK_OFFSET + QUEEN; break;
+        case 'r': code = BLACK_OFFSET + ROOK; break;
+        case 'b': code = BLACK_OFFSET + BISHOP_LIGHT; break;
+        default:
+            if (*c >= '1' && *c <= '8') file += *c - '0';
+            continue;
         }
         if (file > 7 || rank < 0) continue;  // off the board: ignored
         const Square s = make_square(file, rank);
@@ -249,7 +248,7 @@ void setup_position() {
     record.hash_key ^= castle_keys[record.castling];
     if (record.ep_square) record.hash_key ^= ep_keys[file_of(record.ep_square)];
     record.pawn_key ^= piece_keys[BLACK_OFFSET + KING][board.black_king_sq] ^ piece_keys[KING][board.white_king_sq] ^
-                       castle_keys[record.castling] ^ PAWN_KEY_BASE;
+        castle_keys[record.castling] ^ PAWN_KEY_BASE;
     if (board.side_to_move == White) record.hash_key ^= side_key;
     // The game since this set-up starts here.
     rep_count = 0;

@@ -48,8 +48,10 @@ template <Color C> inline void place_castling_men(Square king_from, Square rook_
     board.piece_bb[king] ^= king_step;
     board.piece_bb[rook] ^= rook_step;
     men<C>() ^= king_step ^ rook_step;
-    if constexpr (C == White) board.white_king_sq = uint8_t(king_to);
-    else board.black_king_sq = uint8_t(king_to);
+    if constexpr (C == White)
+        board.white_king_sq = uint8_t(king_to);
+    else
+        board.black_king_sq = uint8_t(king_to);
 }
 
 // Castling as a move of its own: the king's step may be empty or end on the
@@ -62,13 +64,13 @@ template <Color C> [[gnu::noinline]] void make_castling(Move m) {
     const uint8_t lost = previous->castling & own_rights(C);
     const uint64_t king_keys = piece_keys[king][r.king_from] ^ piece_keys[king][r.king_to];
     uint64_t hash = previous->hash_key ^ king_keys ^ piece_keys[rook][r.rook_from] ^ piece_keys[rook][r.rook_to] ^
-                    side_key ^ castle_keys[lost];
+        side_key ^ castle_keys[lost];
     if (previous->ep_square) hash ^= ep_keys[file_of(previous->ep_square)];
     n->hash_key = hash;
     n->pawn_key = previous->pawn_key ^ king_keys ^ castle_keys[lost];
     n->material_index = previous->material_index;
     n->psq_score = previous->psq_score + psq_table[king][r.king_to] - psq_table[king][r.king_from] +
-                   psq_table[rook][r.rook_to] - psq_table[rook][r.rook_from];
+        psq_table[rook][r.rook_to] - psq_table[rook][r.rook_from];
     n->castling = previous->castling ^ lost;
     n->fifty_count = 0;
     n->ep_square = 0;
@@ -123,8 +125,7 @@ template <Color C> [[gnu::noinline]] void finish_special_move(Move m) {
         p->pawn_key ^= piece_keys[enemy_pawn][victim];
     } else {
         int promoted = PROMO_PIECE[C][special];
-        if (promoted == piece_code<C>(BISHOP_LIGHT) && (DARK_SQUARES & bit(to)))
-            promoted = piece_code<C>(BISHOP_DARK);
+        if (promoted == piece_code<C>(BISHOP_LIGHT) && (DARK_SQUARES & bit(to))) promoted = piece_code<C>(BISHOP_DARK);
         board.squares[to] = uint8_t(promoted);
         // A second piece of a code may leave the material table; the
         // evaluation re-checks the counts and clears the mark if not.
@@ -238,8 +239,10 @@ template <Color C> void make_move(Move m) {
     board.side_to_move = uint8_t(O);  // a plain store: no read of the word unmake just wrote
     if (piece == pawn || piece == king) pawn_hash ^= step_key;
     if (piece == king) {
-        if constexpr (C == White) board.white_king_sq = uint8_t(to);
-        else board.black_king_sq = uint8_t(to);
+        if constexpr (C == White)
+            board.white_king_sq = uint8_t(to);
+        else
+            board.black_king_sq = uint8_t(to);
     }
     if (piece == pawn) {
         fifty = 0;
@@ -281,8 +284,10 @@ template <Color C> void unmake_move(Move m) {
         const int piece = board.squares[to];
         step_back<C>(piece, from, to, captured);
         if (piece == piece_code<C>(KING)) {
-            if constexpr (C == White) board.white_king_sq = uint8_t(from);
-            else board.black_king_sq = uint8_t(from);
+            if constexpr (C == White)
+                board.white_king_sq = uint8_t(from);
+            else
+                board.black_king_sq = uint8_t(from);
         }
     }
     restore_occupancy(p);

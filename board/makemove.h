@@ -3,7 +3,7 @@
 
 #include "board/position.h"
 
-template <Color C> void make_move(Move m);    // counts the move; White polls (board/interrupt.h)
+template <Color C> void make_move(Move m);  // counts the move; White polls (board/interrupt.h)
 template <Color C> void unmake_move(Move m);  // takes back the last move of colour C
 void make_null_move();
 void unmake_null_move();

@@ -58,7 +58,9 @@ uint64_t draw_key() {
         high = mt_words[MT_WORDS - 1];
     }
     uint32_t low = 0;
-    if (mt_left > 0) low = mt_words[--mt_left];
-    else mt_left = -1;
+    if (mt_left > 0)
+        low = mt_words[--mt_left];
+    else
+        mt_left = -1;
     return uint64_t(temper(high)) << 32 | temper(low);
 }

@@ -13,9 +13,9 @@ struct Board {
     Bitboard piece_bb[16];  // [0] all White men, [8] all Black men
     Bitboard occupied;
     Bitboard occupied_files;  // rotated: each file in 8 consecutive bits
-    Bitboard occupied_anti;   // rotated: h1-a8 diagonals consecutive
-    Bitboard occupied_diag;   // rotated: a1-h8 diagonals consecutive
-    uint8_t side_to_move;     // 1 = White, 0 = Black
+    Bitboard occupied_anti;  // rotated: h1-a8 diagonals consecutive
+    Bitboard occupied_diag;  // rotated: a1-h8 diagonals consecutive
+    uint8_t side_to_move;  // 1 = White, 0 = Black
     uint8_t white_king_sq;
     uint8_t black_king_sq;
 };
@@ -40,7 +40,7 @@ struct PositionInfo {
     Bitboard black_king_blockers;  // men alone between a White slider and the Black king
     Bitboard white_king_blockers;  // men alone between a Black slider and the White king
     // Evaluation results and search data.
-    int32_t eval_score;        // side to move's view
+    int32_t eval_score;  // side to move's view
     int32_t positional_score;  // without material, White's view
     uint16_t killer1;
     uint16_t killer2;

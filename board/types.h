@@ -5,8 +5,8 @@
 #include <cstdint>
 
 using Bitboard = uint64_t;
-using Square = int;        // 0..63, a1 = 0, h1 = 7, a8 = 56
-using Move = uint32_t;     // see the MOVE_* constants below
+using Square = int;  // 0..63, a1 = 0, h1 = 7, a8 = 56
+using Move = uint32_t;  // see the MOVE_* constants below
 using PackedScore = int32_t;  // opening * 65536 + endgame
 using MaterialIndex = uint32_t;
 
@@ -79,9 +79,7 @@ constexpr Move MOVE_IDENTITY = 0x7fff;
 constexpr Square move_to(Move m) { return m & 63; }
 constexpr Square move_from(Move m) { return (m >> 6) & 63; }
 constexpr int move_special(Move m) { return (m >> 12) & 7; }
-constexpr Move make_move_word(Square from, Square to, Move special = 0) {
-    return Move(to) | Move(from) << 6 | special;
-}
+constexpr Move make_move_word(Square from, Square to, Move special = 0) { return Move(to) | Move(from) << 6 | special; }
 
 // Room for every pseudo-legal move of any position that passes the set-up
 // checks (up to 16 men a side, 9 queens): a full board of promoted queens

@@ -11,23 +11,24 @@ constexpr uint64_t NODES_UNSET = ~uint64_t(0);
 
 // What one go line says, times in microseconds.
 struct GoParams {
-    int depth;                 // plies; 255 when not given
-    int64_t movetime_limit;    // hard limit from "movetime", or TIME_UNSET
-    int64_t clock[2];          // by Color; TIME_UNSET when not given
+    int depth;  // plies; 255 when not given
+    int64_t movetime_limit;  // hard limit from "movetime", or TIME_UNSET
+    int64_t clock[2];  // by Color; TIME_UNSET when not given
     int64_t clock_increment[2];
-    int32_t movestogo;         // 0 = sudden death
-    bool ponder;               // the word "ponder" was given
-    bool infinite;             // the word "infinite" was given
-    uint64_t nodes;            // NODES_UNSET when not given
-    int mate;                  // moves; 0 when not given
-    int perft_depth;           // NO_PERFT unless the line asks for a perft count
+    int32_t movestogo;  // 0 = sudden death
+    bool ponder;  // the word "ponder" was given
+    bool infinite;  // the word "infinite" was given
+    uint64_t nodes;  // NODES_UNSET when not given
+    int mate;  // moves; 0 when not given
+    int perft_depth;  // NO_PERFT unless the line asks for a perft count
     Move search_moves[MAX_MOVES];  // distinct moves named after "searchmoves"
     int search_move_count;
 };
 constexpr int NO_PERFT = -1;
 
 // A go line that sets no limit at all.
-constexpr GoParams NO_LIMITS = {255, TIME_UNSET, {TIME_UNSET, TIME_UNSET}, {0, 0}, 0, false, false, NODES_UNSET, 0, NO_PERFT, {}, 0};
+constexpr GoParams NO_LIMITS = {
+    255, TIME_UNSET, {TIME_UNSET, TIME_UNSET}, {0, 0}, 0, false, false, NODES_UNSET, 0, NO_PERFT, {}, 0};
 
 // The start of the current time-control period, kept from one go to the next.
 struct TimePeriod {

@@ -11,7 +11,7 @@
 #include "search/tt.h"
 
 SearchLimits limits = {255, NODES_UNSET, MATE + 1, {TIME_UNSET, TIME_UNSET, TIME_UNSET, TIME_UNSET, 1.0f, 0, true},
-                       {}, 0, false, POLL_MASK_DEFAULT};
+                       {},  0,           false,    POLL_MASK_DEFAULT};
 bool searching = false;
 bool pondering = false;
 bool extension_used = false;
@@ -19,9 +19,7 @@ int64_t search_start, limit_start;
 int64_t last_report_time = 0;
 Move ponder_move;
 
-bool move_listed(const Move* moves, int count, Move m) {
-    return std::find(moves, moves + count, m) != moves + count;
-}
+bool move_listed(const Move* moves, int count, Move m) { return std::find(moves, moves + count, m) != moves + count; }
 
 // Under a node limit make-move polls often enough to stop within about a
 // four-thousandth of the limit, and within a few nodes of a small one. Two

@@ -9,9 +9,9 @@
 #include "engine/clock.h"
 
 struct SearchLimits {
-    int max_depth;        // plies; 255 when not given
+    int max_depth;  // plies; 255 when not given
     uint64_t node_limit;  // the search ends once this many are counted
-    int mate_goal;        // a finished iteration scoring this ends it; above any score when not given
+    int mate_goal;  // a finished iteration scoring this ends it; above any score when not given
     TimeBudget time;
     // "searchmoves": the only root moves to search; none = every legal move.
     Move search_moves[MAX_MOVES];
@@ -27,7 +27,7 @@ extern SearchLimits limits;
 
 // The search under way, as the main thread keeps it.
 extern bool searching;
-extern bool pondering;       // "go ponder" until "ponderhit"
+extern bool pondering;  // "go ponder" until "ponderhit"
 extern bool extension_used;  // the one postponed soft stop
 extern int64_t search_start, limit_start;
 extern int64_t last_report_time;  // of the periodic progress line, since search_start

@@ -7,7 +7,7 @@
 
 struct MoveAppeal {
     int salience;  // percent of the chance to overlook it that is taken away
-    int natural;   // centipawns added to its score when choosing
+    int natural;  // centipawns added to its score when choosing
 };
 
 // The move of the side to move at the root, with its searched score.

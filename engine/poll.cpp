@@ -72,8 +72,9 @@ void poll(int d) {
 // "go infinite" whatever limits come with it, and a bare "go", which sets
 // neither a clock, a move time, a depth, a node count nor a mate to find.
 static bool analysing() {
-    return limits.infinite || (search_unlimited && limits.time.hard_limit == TIME_UNSET && limits.max_depth == 255 &&
-                               limits.node_limit == NODES_UNSET && limits.mate_goal > MATE);
+    return limits.infinite ||
+        (search_unlimited && limits.time.hard_limit == TIME_UNSET && limits.max_depth == 255 &&
+         limits.node_limit == NODES_UNSET && limits.mate_goal > MATE);
 }
 
 void await_release() {
@@ -94,7 +95,6 @@ void ponder_hit() {
     case 1:  // Never: the search starts its own clock now, less 10 ms
         limit_start = now_us() - 10000;
         break;
-    default:
-        break;
+    default: break;
     }
 }

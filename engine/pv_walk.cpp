@@ -34,9 +34,7 @@ static bool key_seen(const uint64_t* keys, int count, uint64_t key) {
 // After a move of the line: whether the line ends here. The table may hold
 // moves past a draw the search scored, or past the mate claimed, from
 // another search of the same positions; they are not what this score says.
-static bool line_ends_here(int length, int limit) {
-    return length >= limit || fifty_move_draw() || repetition();
-}
+static bool line_ends_here(int length, int limit) { return length >= limit || fifty_move_draw() || repetition(); }
 
 void walk_principal_variation(Move first, int score, PrincipalVariation& line) {
     line.length = 0;

@@ -54,8 +54,7 @@ void report_lines() {
     if (detached_search) return;
     RootLine shown[MAX_MULTIPV];
     const int count = collect_lines(shown);
-    for (int i = 0; i < count; ++i)
-        report_line(i + 1, shown[i].move, shown[i].depth, -32767, shown[i].score, 32767);
+    for (int i = 0; i < count; ++i) report_line(i + 1, shown[i].move, shown[i].depth, -32767, shown[i].score, 32767);
 }
 
 void report_progress(int64_t elapsed) {

@@ -25,17 +25,17 @@ ScoreBound bound_of(int score, int alpha, int beta);
 // The figures every report carries.
 struct SearchCounts {
     int64_t elapsed_us;  // since the search started
-    uint64_t nodes;      // over every thread
-    int hashfull;        // permille of the table in use
+    uint64_t nodes;  // over every thread
+    int hashfull;  // permille of the table in use
     bool tables_loaded;  // Syzygy tables are loaded: tbhits is shown
     uint64_t tbhits;
 };
 
 // One line of the search.
 struct LineReport {
-    int depth;     // full plies of the iteration
+    int depth;  // full plies of the iteration
     int seldepth;  // the deepest ply reached
-    int multipv;   // the line's number from 1; 0 for the only line
+    int multipv;  // the line's number from 1; 0 for the only line
     ShownScore score;
     ScoreBound bound;
     WinDrawLoss wdl;

@@ -33,7 +33,7 @@ constexpr int ROOT_INFINITY = 30000;
 static bool reports_new_best(int depth) {
     const int64_t soft_limit = limits.time.soft_limit;
     return search_unlimited || (depth >= 11 && depth <= 70 && soft_limit > 500000) ||
-           (depth >= 19 && depth <= 70 && soft_limit > 50000) || (depth > 70 && soft_limit > 30000000);
+        (depth >= 19 && depth <= 70 && soft_limit > 50000) || (depth > 70 && soft_limit > 30000000);
 }
 
 // Stable descending sort on the upper 16 bits, so that moves of equal key
@@ -79,8 +79,7 @@ template <Color C, bool First> static int root_search(Move* moves, int alpha, in
         // A checking move loses one half ply less.
         const int gives_check = checkers_of<Them<C>>(pos) != 0;
         const int new_depth = depth + gives_check - 2;
-        if (First && helper_index == 0 && depth > 18 && since_start() > 4000000)
-            protocol().show_current_move(m, i + 1);
+        if (First && helper_index == 0 && depth > 18 && since_start() > 4000000) protocol().show_current_move(m, i + 1);
         int score;
         if (depth <= 2 || best == NOTHING_SEARCHED) {
             score = -pv_node<Them<C>>(-beta, -alpha, new_depth, gives_check);
@@ -104,8 +103,10 @@ template <Color C, bool First> static int root_search(Move* moves, int alpha, in
         if (score > best) {
             best = score;
             if (score > alpha) {
-                if (First) new_best_move(m, score, depth, alpha0, beta);
-                else *line = RootLine{m, score, depth};
+                if (First)
+                    new_best_move(m, score, depth, alpha0, beta);
+                else
+                    *line = RootLine{m, score, depth};
             }
         }
         if (score > alpha) {
@@ -148,8 +149,8 @@ static HashAdvice probe_root() {
 // more than 50 worse. Returns true when it was taken.
 template <Color C> static bool instant_answer(const HashAdvice& a, bool checked) {
     if (a.exact_depth < previous_search_depth - 6 || !instant_allowed || a.exact_move != a.hash_move ||
-        a.exact_move == 0 || previous_search_depth < 18 || !move_possible<C>(a.exact_move) ||
-        a.exact_score < -24999 || a.exact_score > 24999 || search_unlimited || pondering || limits.search_move_count > 0)
+        a.exact_move == 0 || previous_search_depth < 18 || !move_possible<C>(a.exact_move) || a.exact_score < -24999 ||
+        a.exact_score > 24999 || search_unlimited || pondering || limits.search_move_count > 0)
         return false;
     best_depth = a.exact_depth;
     best_score = a.exact_score;
@@ -157,8 +158,8 @@ template <Color C> static bool instant_answer(const HashAdvice& a, bool checked)
     instant_allowed = false;
     const int value = a.exact_score - 50;
     const int depth = previous_search_depth - 6;
-    const int v = checked ? exclusion_node_check<C>(value, depth, a.exact_move)
-                           : exclusion_node<C>(value, depth, a.exact_move);
+    const int v =
+        checked ? exclusion_node_check<C>(value, depth, a.exact_move) : exclusion_node<C>(value, depth, a.exact_move);
     return v < value;
 }
 
@@ -322,9 +323,9 @@ template <Color C> static void iterate() {
         instant_allowed = true;
     }
 
-    const int count =
-        order_by_table_rank(restrict_root_moves(order_root_moves(gather_legal_root_moves<C>(root_in_check), advice.hash_move)),
-                            lines_wanted);
+    const int count = order_by_table_rank(
+        restrict_root_moves(order_root_moves(gather_legal_root_moves<C>(root_in_check), advice.hash_move)),
+        lines_wanted);
     if (count == 0) {
         best_score = root_in_check ? -MATE : 0;
         best_move = 0;
@@ -364,7 +365,8 @@ template <Color C> static void keep_legal_moves_listed() {
     const int legal = gather_legal_root_moves<C>(evaluate_root<C>());
     int kept = 0;
     for (int i = 0; i < limits.search_move_count; ++i)
-        if (move_listed(root_moves, legal, limits.search_moves[i])) limits.search_moves[kept++] = limits.search_moves[i];
+        if (move_listed(root_moves, legal, limits.search_moves[i]))
+            limits.search_moves[kept++] = limits.search_moves[i];
     limits.search_move_count = kept;
 }
 

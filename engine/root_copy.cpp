@@ -39,4 +39,3 @@ void copy_root() {
     pos = ply_stack + 1;
     if (root_copy.new_game) forget_thread_searches();
 }
-

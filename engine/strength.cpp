@@ -3,18 +3,18 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <thread>
 #include <cstdint>
+#include <thread>
 
 #include "board/position.h"
-#include "platform/clock.h"
 #include "engine/hooks.h"
 #include "engine/limits.h"
-#include "engine/root_state.h"
-#include "engine/settings.h"
 #include "engine/move_appeal.h"
 #include "engine/multipv.h"
+#include "engine/root_state.h"
+#include "engine/settings.h"
 #include "engine/threads.h"
+#include "platform/clock.h"
 
 bool strength_limited = false;
 
@@ -92,7 +92,8 @@ bool chance(int percent) { return int(next_random() % 100) < percent; }
 int noticed_lines(RootLine* shown, int count) {
     int kept = 0;
     for (int i = 0; i < count; ++i) {
-        const int overlooked = (100 - active.attention) * (100 - move_appeal(shown[i].move, shown[i].score).salience) / 100;
+        const int overlooked =
+            (100 - active.attention) * (100 - move_appeal(shown[i].move, shown[i].score).salience) / 100;
         if (!chance(overlooked)) shown[kept++] = shown[i];
     }
     return kept > 0 ? kept : count;
@@ -151,8 +152,7 @@ void choose_weakened_move() {
     int64_t best_value = INT64_MIN;
     for (int i = 0; i < count; ++i) {
         const int natural = weighs_attention() ? move_appeal(shown[i].move, shown[i].score).natural : 0;
-        const int64_t value =
-            int64_t(shown[i].score) + natural + int64_t(next_random() % uint64_t(active.error + 1));
+        const int64_t value = int64_t(shown[i].score) + natural + int64_t(next_random() % uint64_t(active.error + 1));
         if (value > best_value) {
             best_value = value;
             chosen = i;

@@ -28,7 +28,7 @@ std::condition_variable& parked = *new std::condition_variable;
 Helper* helpers[MAX_SEARCH_THREADS];  // one slot spare: the main thread has none
 int helper_count = 0;
 uint64_t search_round = 0;  // under pool_lock: one more for every search started
-int running = 0;            // under pool_lock: helpers not yet parked again
+int running = 0;  // under pool_lock: helpers not yet parked again
 HelperWork search_work = nullptr;  // under pool_lock: what the round asks of the helpers
 
 void helper_loop(Helper* self, int index, uint64_t seen) {

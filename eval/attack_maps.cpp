@@ -18,8 +18,10 @@ struct SideAttacks {
 template <Color C> uint8_t* pinner_of() { return C == White ? white_pinner : black_pinner; }
 
 template <Color C> Bitboard pawn_attack_set(Bitboard pawns) {
-    if constexpr (C == White) return (pawns & ~FILE_A) << 7 | (pawns & ~FILE_H) << 9;
-    else return (pawns & ~FILE_A) >> 9 | (pawns & ~FILE_H) >> 7;
+    if constexpr (C == White)
+        return (pawns & ~FILE_A) << 7 | (pawns & ~FILE_H) << 9;
+    else
+        return (pawns & ~FILE_A) >> 9 | (pawns & ~FILE_H) >> 7;
 }
 
 // One slider of C on s with attack set a: checker, or the single man between

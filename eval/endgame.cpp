@@ -38,7 +38,7 @@ template <Color C> bool lone_minor_fortress() {
     auto rel = [](Square s) { return relative_square<C>(s); };
     if (pieces<C>(KNIGHT)) {
         return (pawns == bit(rel(48)) && covers(enemy_king, rel(A8))) ||
-               (pawns == bit(rel(55)) && covers(enemy_king, rel(H8)));
+            (pawns == bit(rel(55)) && covers(enemy_king, rel(H8)));
     }
     // The bishop that does not control the promotion square of its rook pawn.
     const bool light = pieces<C>(BISHOP_LIGHT) != 0;
@@ -49,7 +49,7 @@ template <Color C> bool lone_minor_fortress() {
     // file of the seventh: the defender's own pawns spoil the fortress.
     const int inner = file == 7 ? 6 : 1;
     const bool spoiled = (pawns & bit(rel(make_square(file, 4)))) &&
-                         enemy_pawns == (bit(rel(make_square(file, 5))) | bit(rel(make_square(inner, 6))));
+        enemy_pawns == (bit(rel(make_square(file, 5))) | bit(rel(make_square(inner, 6))));
     return !spoiled;
 }
 

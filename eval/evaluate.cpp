@@ -50,11 +50,13 @@ template <Color C> void update_move_gain(Move move) {
     const PositionInfo* prev = pos - 1;
     if (prev->lazy_margin != 0 || pos->captured != 0) return;
     // C is to move, so the other side made the move.
-    int g = C == Black ? pos->positional_score - prev->positional_score
-                       : prev->positional_score - pos->positional_score;
+    int g =
+        C == Black ? pos->positional_score - prev->positional_score : prev->positional_score - pos->positional_score;
     int16_t& e = gain_of(board.squares[move_to(move)], move);
-    if (g > e) e = int16_t(std::min(g, 32767));  // the table holds 16 bits
-    else if (g < e) --e;
+    if (g > e)
+        e = int16_t(std::min(g, 32767));  // the table holds 16 bits
+    else if (g < e)
+        --e;
 }
 
 template <Color C> void take_cached_score(const EvalCacheEntry& e, int material) {
@@ -73,7 +75,7 @@ bool on_at_most_one_file(Bitboard pawns) { return (pawns & ~file_bb(file_of(lsb(
 bool lone_minor_may_draw(uint8_t flags) {
     if (!(flags & (MAT_WHITE_LONE_MINOR | MAT_BLACK_LONE_MINOR))) return false;
     return ((flags & MAT_WHITE_LONE_MINOR) && on_at_most_one_file(pieces<White>(PAWN))) ||
-           ((flags & MAT_BLACK_LONE_MINOR) && on_at_most_one_file(pieces<Black>(PAWN)));
+        ((flags & MAT_BLACK_LONE_MINOR) && on_at_most_one_file(pieces<Black>(PAWN)));
 }
 
 // Estimates the score from the parent's positional score and the
@@ -145,6 +147,8 @@ template <Color C> void evaluate_side(int32_t lo, int32_t hi, Move move) {
 }  // namespace
 
 void evaluate(int32_t lo, int32_t hi, Move move) {
-    if (board.side_to_move == White) evaluate_side<White>(lo, hi, move);
-    else evaluate_side<Black>(lo, hi, move);
+    if (board.side_to_move == White)
+        evaluate_side<White>(lo, hi, move);
+    else
+        evaluate_side<Black>(lo, hi, move);
 }

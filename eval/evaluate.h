@@ -10,7 +10,7 @@
 
 // The widest early-exit window: with it the evaluation never stops early.
 constexpr int32_t EVAL_WIDE_LO = -2147418112;  // 0x80010000
-constexpr int32_t EVAL_WIDE_HI = 2147418112;   // 0x7fff0000
+constexpr int32_t EVAL_WIDE_HI = 2147418112;  // 0x7fff0000
 
 // lo and hi are from the point of view of the side that just moved; move is
 // the move that led here, or 0.
@@ -26,7 +26,7 @@ inline int16_t& gain_of(int piece, Move m) { return move_gain[piece * 4095 + (m 
 // the entry, bits 16-63 identify the position.
 struct EvalCacheEntry {
     uint32_t score_and_key;  // low 16 bits: eval_score; high 16 bits: key bits 16-31
-    uint32_t key_high;       // key bits 32-63
+    uint32_t key_high;  // key bits 32-63
 };
 constexpr int EVAL_CACHE_SIZE = 32768;
 extern constinit PER_THREAD EvalCacheEntry eval_cache[EVAL_CACHE_SIZE];

@@ -13,8 +13,14 @@
 #include "eval/pieces.h"
 
 const char* const ENDING_NAMES[8] = {
-    "none", "queens", "rooks", "bishops of the same colour", "bishops of opposite colours",
-    "knights", "knight against bishop", "one pawn",
+    "none",
+    "queens",
+    "rooks",
+    "bishops of the same colour",
+    "bishops of opposite colours",
+    "knights",
+    "knight against bishop",
+    "one pawn",
 };
 
 namespace {
@@ -33,13 +39,13 @@ int text_length = 0;
 
 constexpr uint8_t BOTH_PIECES = MAT_WHITE_PIECES | MAT_BLACK_PIECES;
 
-void add_packed(const char* name, PackedScore p) {
-    add("%-24s (%d, %d)\n", name, opening_of(p), endgame_of(p));
-}
+void add_packed(const char* name, PackedScore p) { add("%-24s (%d, %d)\n", name, opening_of(p), endgame_of(p)); }
 
 void add_step(const char* name, int before, int after) {
-    if (before != after) add("%-24s %d -> %d\n", name, before, after);
-    else add("%-24s unchanged\n", name);
+    if (before != after)
+        add("%-24s %d -> %d\n", name, before, after);
+    else
+        add("%-24s unchanged\n", name);
 }
 
 void add_material(const MaterialInfo& mat) {
@@ -49,18 +55,17 @@ void add_material(const MaterialInfo& mat) {
     add("%-24s %d/128\n", "scale", mat.scale);
     add("%-24s %d\n", "phase", phase_of(pos->material_index));
     const char* pieces = (f & BOTH_PIECES) == BOTH_PIECES ? "both"
-                         : f & MAT_WHITE_PIECES       ? "white"
-                         : f & MAT_BLACK_PIECES       ? "black"
-                                                      : "none";
+        : f & MAT_WHITE_PIECES                            ? "white"
+        : f & MAT_BLACK_PIECES                            ? "black"
+                                                          : "none";
     add("%-24s 0x%02x: pieces %s, ending %s%s%s%s\n", "flags", f, pieces, ENDING_NAMES[ending_code(f)],
-                f & MAT_WHITE_LONE_MINOR ? ", white lone minor" : "",
-                f & MAT_BLACK_LONE_MINOR ? ", black lone minor" : "", f & MAT_KBNK ? ", bishop and knight mate" : "");
+        f & MAT_WHITE_LONE_MINOR ? ", white lone minor" : "", f & MAT_BLACK_LONE_MINOR ? ", black lone minor" : "",
+        f & MAT_KBNK ? ", bishop and knight mate" : "");
 }
 
 void add_pawn_entry(const PawnEntry* e) {
     add_packed("pawn structure", e->pawn_score);
-    add("%-24s white %d, black %d\n", "king shelter", opening_of(e->white_shelter),
-                opening_of(e->black_shelter));
+    add("%-24s white %d, black %d\n", "king shelter", opening_of(e->white_shelter), opening_of(e->black_shelter));
     add("%-24s white 0x%02x, black 0x%02x\n", "passed files", e->white_passed_files, e->black_passed_files);
     add("%-24s white %d, black %d (of 64)\n", "draw factors", e->white_draw_factor, e->black_draw_factor);
 }
@@ -121,8 +126,10 @@ const char* evaluation_text() {
     add_packed("piece-square sum", pos->psq_score);
     PawnEntry* entry = current_pawn_entry();
     add_pawn_entry(entry);
-    if (phase_of(pos->material_index) == 0) add("pawn ending: scored by the king-and-pawn rules\n");
-    else add_full_breakdown(mat, entry);
+    if (phase_of(pos->material_index) == 0)
+        add("pawn ending: scored by the king-and-pawn rules\n");
+    else
+        add_full_breakdown(mat, entry);
     add("eval %d\n", score);
     return text;
 }

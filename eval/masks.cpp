@@ -48,8 +48,10 @@ template <Color C> static void init_pawn_masks() {
         adjacent_behind[C][s] = behind & adjacent_files[f];
         pawn_front_two[C][s] = two & adjacent_files[f];
         const Bitboard span = ahead & (adjacent_files[f] | file_bb(f));
-        if (C == White) white_passed_span[s] = span;
-        else black_passed_span[s] = span;
+        if (C == White)
+            white_passed_span[s] = span;
+        else
+            black_passed_span[s] = span;
     }
 }
 

@@ -14,18 +14,18 @@ template <Color C> inline Bitboard passed_span(Square s) {
 }
 
 extern Bitboard adjacent_files[8];  // files f - 1 and f + 1
-extern Bitboard files_left[8];      // every file left of f
-extern Bitboard files_right[8];     // every file right of f
-extern Bitboard ranks_up[8];        // ranks r..8 (White's numbering)
-extern Bitboard ranks_down[8];      // ranks 1..r
+extern Bitboard files_left[8];  // every file left of f
+extern Bitboard files_right[8];  // every file right of f
+extern Bitboard ranks_up[8];  // ranks r..8 (White's numbering)
+extern Bitboard ranks_down[8];  // ranks 1..r
 
 // The squares diagonally ahead of and behind a pawn are the pawn attack
 // tables of board/attacks.h (pawn_attacks<C> and pawn_attacks<Them<C>>).
-extern Bitboard forward_file[2][64];     // squares ahead of s on its file
-extern Bitboard forward_ranks[2][64];    // every square on a rank ahead of s
-extern Bitboard adjacent_ahead[2][64];   // adjacent-file squares on ranks ahead of s
+extern Bitboard forward_file[2][64];  // squares ahead of s on its file
+extern Bitboard forward_ranks[2][64];  // every square on a rank ahead of s
+extern Bitboard adjacent_ahead[2][64];  // adjacent-file squares on ranks ahead of s
 extern Bitboard adjacent_behind[2][64];  // adjacent-file squares on ranks behind s
-extern Bitboard pawn_front_two[2][64];   // adjacent-file squares two ranks ahead
+extern Bitboard pawn_front_two[2][64];  // adjacent-file squares two ranks ahead
 
 // Pawn-ending masks for a pawn of colour C on s.
 extern Bitboard pawn_key_squares[2][64];

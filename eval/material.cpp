@@ -48,7 +48,7 @@ PhaseValues army_value(const Army& a, const Army& other) {
     PhaseValues r;
     for (int k = 0; k < 4; ++k) {
         int v = a.pawns * PAWN_VALUE[k] + a.knights * KNIGHT_VALUE[k] + a.bishops() * BISHOP_VALUE[k] +
-                a.rooks * ROOK_VALUE[k] + a.queens * QUEEN_VALUE[k];
+            a.rooks * ROOK_VALUE[k] + a.queens * QUEEN_VALUE[k];
         if (a.bishops() == 2) v += BISHOP_PAIR[k];
         if (a.rooks == 2) v -= TWO_ROOKS_PENALTY[k];
         if (a.rooks + a.queens >= 2) v -= MAJORS_PENALTY[k];
@@ -65,8 +65,7 @@ PhaseValues army_value(const Army& a, const Army& other) {
 // knight gains and what each rook loses.
 PhaseValues per_pawn_value(const Army& a) {
     PhaseValues r;
-    for (int k = 0; k < 4; ++k)
-        r.v[k] = PAWN_VALUE[k] + KNIGHT_PER_PAWN[k] * a.knights - ROOK_PER_PAWN[k] * a.rooks;
+    for (int k = 0; k < 4; ++k) r.v[k] = PAWN_VALUE[k] + KNIGHT_PER_PAWN[k] * a.knights - ROOK_PER_PAWN[k] * a.rooks;
     return r;
 }
 
@@ -245,14 +244,14 @@ int scale_by_surplus(const Army& x, const Army& y) {
 
 int scale_no_pawns(const Army& x, const Army& y, bool white_stronger) {
     switch (x.units()) {
-        case 0: return 10;
-        case 1: return 0;
-        case 2: return scale_units2(x, y, white_stronger);
-        case 3: return scale_units3(x, y);
-        case 4: return scale_units4(x, y);
-        case 5: return scale_units5(x, y);
-        case 6: return scale_units6(x, y);
-        default: return scale_by_surplus(x, y);
+    case 0: return 10;
+    case 1: return 0;
+    case 2: return scale_units2(x, y, white_stronger);
+    case 3: return scale_units3(x, y);
+    case 4: return scale_units4(x, y);
+    case 5: return scale_units5(x, y);
+    case 6: return scale_units6(x, y);
+    default: return scale_by_surplus(x, y);
     }
 }
 
@@ -273,7 +272,8 @@ ScaleRule eval_scale(const Army& w, const Army& b) {
     if (both_lone && w.knights == 1 && b.knights == 1) return {128, 1};
     if (w.is(1, 0, 0) && b.is(1, 0, 0)) return {112, 1};
     if (w.is(0, 1, 0) && b.is(0, 1, 0)) return {96, 2};
-    if (both_lone && w.bishops() == 1 && b.bishops() == 1) return w.light == b.light ? ScaleRule{120, 2} : ScaleRule{48, 4};
+    if (both_lone && w.bishops() == 1 && b.bishops() == 1)
+        return w.light == b.light ? ScaleRule{120, 2} : ScaleRule{48, 4};
     if (w.is(0, 1, 1) && b.is(0, 1, 1) && w.bishops() == 1 && b.bishops() == 1 && w.light != b.light) return {112, 1};
     if (w.units() == 0 && b.units() == 0) return {192, -8};
     return {128, 0};
@@ -303,9 +303,7 @@ int ending(const Army& w, const Army& b, PawnClass pawns) {
 
 // Whether the side counts as having pieces for the null move and the
 // evaluation: a single minor with few pawns on the board does not.
-bool has_pieces(const Army& a, bool few_pawns) {
-    return a.units() > 0 && !(a.lone_minor() && few_pawns);
-}
+bool has_pieces(const Army& a, bool few_pawns) { return a.units() > 0 && !(a.lone_minor() && few_pawns); }
 
 bool knight_and_bishop(const Army& a) { return a.is(0, 0, 2) && a.knights == 1; }
 
@@ -385,8 +383,8 @@ int draw_scale_of(PieceSet& set, int index, int white_pawns, int black_pawns, bo
 
 template <Color C> bool army_fits_table() {
     return popcount(pieces<C>(QUEEN)) <= 1 && popcount(pieces<C>(ROOK)) <= 2 &&
-           popcount(pieces<C>(BISHOP_LIGHT)) <= 1 && popcount(pieces<C>(BISHOP_DARK)) <= 1 &&
-           popcount(pieces<C>(KNIGHT)) <= 2 && popcount(pieces<C>(PAWN)) <= 8;
+        popcount(pieces<C>(BISHOP_LIGHT)) <= 1 && popcount(pieces<C>(BISHOP_DARK)) <= 1 &&
+        popcount(pieces<C>(KNIGHT)) <= 2 && popcount(pieces<C>(PAWN)) <= 8;
 }
 
 template <Color C> bool has_any_piece() {
@@ -396,7 +394,7 @@ template <Color C> bool has_any_piece() {
 template <Color C> int fallback_value() {
     int minors = popcount(pieces<C>(KNIGHT) | bishops<C>());
     int v = 100 * popcount(pieces<C>(PAWN)) + 325 * minors + 500 * popcount(pieces<C>(ROOK)) +
-            975 * popcount(pieces<C>(QUEEN));
+        975 * popcount(pieces<C>(QUEEN));
     if (pieces<C>(BISHOP_LIGHT) && pieces<C>(BISHOP_DARK)) v += 50;
     return v;
 }
@@ -424,8 +422,8 @@ int material_fallback() { return fallback_value<White>() - fallback_value<Black>
 
 MaterialInfo material_lookup_outside() {
     if (!army_fits_table<White>() || !army_fits_table<Black>()) {
-        pos->eval_flags = uint8_t((has_any_piece<White>() ? MAT_WHITE_PIECES : 0) |
-                                  (has_any_piece<Black>() ? MAT_BLACK_PIECES : 0));
+        pos->eval_flags =
+            uint8_t((has_any_piece<White>() ? MAT_WHITE_PIECES : 0) | (has_any_piece<Black>() ? MAT_BLACK_PIECES : 0));
         return {material_fallback(), 128};
     }
     // Back within the table (a promotion that only seemed to leave it, or the

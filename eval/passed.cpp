@@ -6,12 +6,13 @@
 
 namespace {
 
-constexpr PackedScore STOP_FREE[8] = {0, 0, 0, pack_score(1, 2), pack_score(2, 3), pack_score(3, 5), pack_score(5, 10), 0};
+constexpr PackedScore STOP_FREE[8] = {0, 0, 0, pack_score(1, 2), pack_score(2, 3), pack_score(3, 5), pack_score(5, 10),
+                                      0};
 constexpr PackedScore PATH_NO_OWN[8] = {0, 0, 0, 0, 0, pack_score(3, 5), pack_score(5, 10), 0};
 constexpr PackedScore PATH_NO_ENEMY[8] = {0, 0, 0, 0, pack_score(5, 10), pack_score(15, 30), pack_score(25, 50), 0};
 constexpr PackedScore PATH_SAFE[8] = {0, 0, 0, 0, pack_score(5, 10), pack_score(10, 20), pack_score(20, 40), 0};
-constexpr PackedScore QUEEN_ENDING[8] = {0, 0, 0, pack_score(5, 5), pack_score(10, 10), pack_score(20, 20),
-                                         pack_score(40, 40), 0};
+constexpr PackedScore QUEEN_ENDING[8] = {
+    0, 0, 0, pack_score(5, 5), pack_score(10, 10), pack_score(20, 20), pack_score(40, 40), 0};
 
 // A king on the rook file cut off by an enemy rook on the knight file.
 template <Color C> bool king_cut_off(Square king) {

@@ -30,8 +30,8 @@ template <Color X> int best_runner(const PawnEntry* e, int defender_to_move) {
     for (unsigned files = passed_files<X>(e); files; files &= files - 1) {
         const Square p = farthest_from_home<X>(pieces<X>(PAWN) & file_bb(__builtin_ctz(files)));
         const bool on_key_square = pawn_key_squares[X][p] & bit(king_square<X>());
-        const bool outrun = !(forward_file[X][p] & men<X>()) &&
-                            (outside_square[X][defender_to_move][p] & bit(king_square<Them<X>>()));
+        const bool outrun =
+            !(forward_file[X][p] & men<X>()) && (outside_square[X][defender_to_move][p] & bit(king_square<Them<X>>()));
         if (on_key_square || outrun) best = std::max(best, relative_rank<X>(p));
     }
     return best;
@@ -83,14 +83,12 @@ template <Color C> void evaluate_pawn_ending(int material_value, int scale, Pawn
     if (v > 0) {
         if (rook_pawn_draw<C>()) v = 0;
         if (one_pawn)
-            v = kpk_wins<C>(kpk_attacker_to_move)
-                    ? psq_endgame + 75 * relative_rank<C>(lsb(pieces<C>(PAWN))) + 250 : 0;
+            v = kpk_wins<C>(kpk_attacker_to_move) ? psq_endgame + 75 * relative_rank<C>(lsb(pieces<C>(PAWN))) + 250 : 0;
     }
     if (v < 0) {
         if (rook_pawn_draw<T>()) v = 0;
         if (one_pawn)
-            v = kpk_wins<T>(kpk_defender_to_move)
-                    ? psq_endgame - 75 * relative_rank<T>(lsb(pieces<T>(PAWN))) - 250 : 0;
+            v = kpk_wins<T>(kpk_defender_to_move) ? psq_endgame - 75 * relative_rank<T>(lsb(pieces<T>(PAWN))) - 250 : 0;
     }
     pos->eval_score = v;
 }

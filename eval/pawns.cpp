@@ -37,10 +37,10 @@ void init_pawn_tables() {
 
 struct ShelterRecord {
     Bitboard files[3];  // from the nearer board edge inwards
-    uint8_t own[3][8];    // indexed by the own pawn's rank index, 0 = none
+    uint8_t own[3][8];  // indexed by the own pawn's rank index, 0 = none
     uint8_t storm[3][8];  // indexed by the enemy pawn's rank index, 0 = none
     uint8_t diag[8];
-    uint8_t untouched_sum;    // own terms adding up to this mean an unmoved shelter...
+    uint8_t untouched_sum;  // own terms adding up to this mean an unmoved shelter...
     uint8_t untouched_value;  // ...which still costs this much
 };
 
@@ -144,24 +144,18 @@ template <Color C> static PackedScore entry_shelter() {
 // Pawn structure
 
 static constexpr uint8_t PAWN_COLOUR_WEIGHT[64] = {
-    0, 0, 0, 0, 0, 0, 0, 0,
-    1, 1, 2, 2, 2, 2, 1, 1,
-    1, 2, 3, 3, 3, 3, 2, 1,
-    1, 2, 3, 5, 5, 3, 2, 1,
-    1, 2, 3, 5, 5, 3, 2, 1,
-    1, 2, 3, 3, 3, 3, 2, 1,
-    1, 1, 2, 2, 2, 2, 1, 1,
-    0, 0, 0, 0, 0, 0, 0, 0,
+    0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 2, 2, 2, 2, 1, 1, 1, 2, 3, 3, 3, 3, 2, 1, 1, 2, 3, 5, 5, 3, 2, 1,
+    1, 2, 3, 5, 5, 3, 2, 1, 1, 2, 3, 3, 3, 3, 2, 1, 1, 1, 2, 2, 2, 2, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0,
 };
 
-static constexpr PackedScore PASSED_BASE[8] = {0, 0, 0, pack_score(10, 10), pack_score(20, 25),
-                                               pack_score(40, 50), pack_score(60, 75), 0};
-static constexpr PackedScore PASSED_PROTECTED[8] = {0, 0, 0, 0, pack_score(5, 10), pack_score(10, 15),
-                                                    pack_score(15, 25), 0};
-static constexpr PackedScore PASSED_OUTSIDE[8] = {0, 0, 0, 0, pack_score(2, 5), pack_score(5, 10),
-                                                  pack_score(10, 20), 0};
-static constexpr PackedScore PASSED_CONNECTED[8] = {0, 0, 0, 0, pack_score(5, 10), pack_score(10, 15),
-                                                    pack_score(20, 30), 0};
+static constexpr PackedScore PASSED_BASE[8] = {
+    0, 0, 0, pack_score(10, 10), pack_score(20, 25), pack_score(40, 50), pack_score(60, 75), 0};
+static constexpr PackedScore PASSED_PROTECTED[8] = {
+    0, 0, 0, 0, pack_score(5, 10), pack_score(10, 15), pack_score(15, 25), 0};
+static constexpr PackedScore PASSED_OUTSIDE[8] = {0, 0, 0, 0, pack_score(2, 5), pack_score(5, 10), pack_score(10, 20),
+                                                  0};
+static constexpr PackedScore PASSED_CONNECTED[8] = {
+    0, 0, 0, 0, pack_score(5, 10), pack_score(10, 15), pack_score(20, 30), 0};
 static constexpr PackedScore OPEN_FREE[8] = {0, 0, 0, pack_score(5, 5), pack_score(10, 12), pack_score(20, 25), 0, 0};
 static constexpr int PASSED_OPPKING[8] = {0, 0, 0, 2, 4, 6, 10, 0};
 static constexpr int PASSED_OWNKING[8] = {0, 0, 0, 1, 2, 3, 5, 0};
@@ -238,18 +232,21 @@ template <Color C> static PackedScore pawn_structure(PawnEntry* e) {
 
         if (closed) {
             if (doubled) score += pack_score(-2, -4) * (isolated ? 2 : 1);
-            if (isolated) score += pack_score(-5, -8);
-            else if (unsupported && stop_attacked) score += pack_score(-5, -5);
+            if (isolated)
+                score += pack_score(-5, -8);
+            else if (unsupported && stop_attacked)
+                score += pack_score(-5, -5);
             continue;
         }
         if (doubled) score += pack_score(-4, -8) + (isolated ? pack_score(-6, -10) : 0);
-        if (isolated) score += pack_score(-15, -20);
-        else if (unsupported && stop_attacked) score += pack_score(-10, -15);
+        if (isolated)
+            score += pack_score(-15, -20);
+        else if (unsupported && stop_attacked)
+            score += pack_score(-10, -15);
 
         const Bitboard span_enemies = enemy & passed_span<C>(u);
-        const bool passed_pawn =
-            !span_enemies || (!(span_enemies & ~pawn_attacks<C>(u)) &&
-                              popcount(span_enemies) <= popcount(own & pawn_attacks<T>(u)));
+        const bool passed_pawn = !span_enemies ||
+            (!(span_enemies & ~pawn_attacks<C>(u)) && popcount(span_enemies) <= popcount(own & pawn_attacks<T>(u)));
         if (!passed_pawn) {
             score += OPEN_FREE[r];
             continue;
@@ -265,8 +262,9 @@ template <Color C> static PackedScore pawn_structure(PawnEntry* e) {
         passed_files |= 1u << f;
         if (r >= 3) {
             const Square t = u + pawn_push<C>();
-            score += pack_score(0, PASSED_OPPKING[r] * pawn_distance<C>(king_square<T>(), t) -
-                                       PASSED_OWNKING[r] * pawn_distance<C>(king_square<C>(), t));
+            score += pack_score(0,
+                                PASSED_OPPKING[r] * pawn_distance<C>(king_square<T>(), t) -
+                                    PASSED_OWNKING[r] * pawn_distance<C>(king_square<C>(), t));
         }
     }
     if (C == White) {
@@ -292,8 +290,9 @@ void evaluate_pawns(PawnEntry* e) {
     }
     if (king_attacks[wk] & bp & ~pawn_attack_set<Black>(bp)) score += pack_score(0, 5);
     if (king_attacks[bk] & wp & ~pawn_attack_set<White>(wp)) score += pack_score(0, -5);
-    score += pack_score(5, 0) * (popcount(pos->castling & (CASTLE_WHITE_SHORT | CASTLE_WHITE_LONG)) -
-                                 popcount(pos->castling & (CASTLE_BLACK_SHORT | CASTLE_BLACK_LONG)));
+    score += pack_score(5, 0) *
+        (popcount(pos->castling & (CASTLE_WHITE_SHORT | CASTLE_WHITE_LONG)) -
+         popcount(pos->castling & (CASTLE_BLACK_SHORT | CASTLE_BLACK_LONG)));
 
     const unsigned fw = file_set(wp), fb = file_set(bp);
     e->stored_key = pos->pawn_key;

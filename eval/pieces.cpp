@@ -14,14 +14,11 @@ namespace {
 // the enemy king, indexed by its code seen from the slider's side (own men
 // 1..7, enemy men 9..15).
 constexpr PackedScore O24 = pack_score(2, 4), O35 = pack_score(3, 5), E25 = pack_score(2, 5);
-constexpr PackedScore PIN_QUEEN_DIAG[16] = {0, pack_score(1, 2), O24, O24, 0, 0, O24, 0,
-                                            0, 0, E25, 0, 0, 0, E25, 0};
-constexpr PackedScore PIN_QUEEN_LINE[16] = {0, 0, O24, O24, O24, O24, 0, 0,
-                                            0, 0, E25, 0, E25, E25, 0, 0};
-constexpr PackedScore PIN_ROOK[16] = {0, 0, O35, O35, O35, O35, 0, 0,
-                                      0, E25, E25, 0, E25, E25, 0, pack_score(10, 20)};
-constexpr PackedScore PIN_BISHOP[16] = {0, O35, O35, O35, 0, 0, O35, 0,
-                                        0, E25, E25, 0, 0, 0, pack_score(15, 25), pack_score(10, 20)};
+constexpr PackedScore PIN_QUEEN_DIAG[16] = {0, pack_score(1, 2), O24, O24, 0, 0, O24, 0, 0, 0, E25, 0, 0, 0, E25, 0};
+constexpr PackedScore PIN_QUEEN_LINE[16] = {0, 0, O24, O24, O24, O24, 0, 0, 0, 0, E25, 0, E25, E25, 0, 0};
+constexpr PackedScore PIN_ROOK[16] = {0, 0, O35, O35, O35, O35, 0, 0, 0, E25, E25, 0, E25, E25, 0, pack_score(10, 20)};
+constexpr PackedScore PIN_BISHOP[16] = {
+    0, O35, O35, O35, 0, 0, O35, 0, 0, E25, E25, 0, 0, 0, pack_score(15, 25), pack_score(10, 20)};
 
 constexpr int KING_ATTACK_FACTOR[9] = {0, 1, 4, 9, 16, 25, 36, 49, 50};
 
@@ -46,9 +43,9 @@ constexpr std::array<TrapSquares, 64> trap_squares = make_trap_squares();
 // Squares where a rook is shut in by its own king, by the king's square (White's side).
 constexpr Bitboard rook_trap_squares(Square king) {
     return king == 1 ? bit(0) | bit(8)
-         : king == 2 ? bit(0) | bit(1) | bit(8) | bit(9)
-         : king == 5 ? bit(6) | bit(7) | bit(14) | bit(15)
-         : king == 6 ? bit(7) | bit(15)
+        : king == 2  ? bit(0) | bit(1) | bit(8) | bit(9)
+        : king == 5  ? bit(6) | bit(7) | bit(14) | bit(15)
+        : king == 6  ? bit(7) | bit(15)
                      : 0;
 }
 
@@ -246,8 +243,10 @@ template <Color C> PackedScore knight_terms(Square n, const View& v, SideState& 
     }
     if (bit(n) & v.enemy_pawn_attacks) s += pack_score(-5, -7);
     if (outpost<C>(n, v)) {
-        if (!pawn_defended<C>(n, v)) s += pack_score(2, 3);
-        else if (!(att & (v.enemy_zone | v.undefended))) s += pack_score(4, 6);
+        if (!pawn_defended<C>(n, v))
+            s += pack_score(2, 3);
+        else if (!(att & (v.enemy_zone | v.undefended)))
+            s += pack_score(4, 6);
         else {
             s += relative_rank<C>(n) == 4 ? pack_score(11, 13) : pack_score(9, 11);
             if (file_of(n) == 3 || file_of(n) == 4) s += pack_score(3, 3);

@@ -34,17 +34,14 @@ template <Color C> Move* discovered_checks(Move* list, Square k, Bitboard target
             if (relative_rank<C>(s) == 6) break;
             if (file_of(s) != file_of(k) && (empty & bit(s + PUSH))) {
                 *list++ = make_move_word(s, s + PUSH);
-                if (relative_rank<C>(s) == 1 && (empty & bit(s + 2 * PUSH)))
-                    *list++ = make_move_word(s, s + 2 * PUSH);
+                if (relative_rank<C>(s) == 1 && (empty & bit(s + 2 * PUSH))) *list++ = make_move_word(s, s + 2 * PUSH);
             }
             if (file_of(s) != 7 && (enemies & bit(s + CAPTURE_RIGHT<C>)))
                 *list++ = make_move_word(s, s + CAPTURE_RIGHT<C>);
             if (file_of(s) != 0 && (enemies & bit(s + CAPTURE_LEFT<C>)))
                 *list++ = make_move_word(s, s + CAPTURE_LEFT<C>);
             break;
-        case KNIGHT:
-            list = plain_moves(list, s, knight_attacks[s] & targets);
-            break;
+        case KNIGHT: list = plain_moves(list, s, knight_attacks[s] & targets); break;
         case KING: {
             // The king must leave every line of the blocked kind through k.
             const Bitboard off_line = (rook_rays[k] & bit(s)) ? not_rook_rays[k] : not_bishop_rays[k];
@@ -52,12 +49,8 @@ template <Color C> Move* discovered_checks(Move* list, Square k, Bitboard target
             break;
         }
         case BISHOP_LIGHT:
-        case BISHOP_DARK:
-            list = plain_moves(list, s, bishop_attacks(s) & targets);
-            break;
-        case ROOK:
-            list = plain_moves(list, s, rook_attacks(s) & targets);
-            break;
+        case BISHOP_DARK: list = plain_moves(list, s, bishop_attacks(s) & targets); break;
+        case ROOK: list = plain_moves(list, s, rook_attacks(s) & targets); break;
         default:  // a queen uncovers only lines it could check along itself
             break;
         }

@@ -38,5 +38,5 @@ inline void sort_descending(Move* begin, Move* end) {
 // implausible rights.
 template <Color C> inline bool castling_free(const CastlingRight& r, Bitboard enemy_attacks) {
     return !(board.occupied & r.must_be_empty) && !(enemy_attacks & r.king_path) &&
-           board.squares[r.king_from] == piece_code<C>(KING) && board.squares[r.rook_from] == piece_code<C>(ROOK);
+        board.squares[r.king_from] == piece_code<C>(KING) && board.squares[r.rook_from] == piece_code<C>(ROOK);
 }

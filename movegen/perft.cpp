@@ -24,9 +24,8 @@ template <Color C> bool king_attacked() {
     constexpr Color T = Them<C>;
     const Square k = king_square<C>();
     return (knight_attacks[k] & pieces<T>(KNIGHT)) || (pawn_attacks<C>(k) & pieces<T>(PAWN)) ||
-           (king_attacks[k] & pieces<T>(KING)) ||
-           (rook_attacks(k) & (pieces<T>(ROOK) | pieces<T>(QUEEN))) ||
-           (bishop_attacks(k) & (bishops<T>() | pieces<T>(QUEEN)));
+        (king_attacks[k] & pieces<T>(KING)) || (rook_attacks(k) & (pieces<T>(ROOK) | pieces<T>(QUEEN))) ||
+        (bishop_attacks(k) & (bishops<T>() | pieces<T>(QUEEN)));
 }
 
 // The last ply makes every move too, but needs only its legality, not the

@@ -30,10 +30,12 @@ inline Move next_in_list(const Move* list, int& index) {
 
 template <Color C> inline bool killer_ok(const MovePicker& p, uint16_t killer) {
     return killer && int(killer & MOVE_IDENTITY) != p.hash_move && !board.squares[move_to(killer)] &&
-           move_possible<C>(killer);
+        move_possible<C>(killer);
 }
 
-template <Color C> inline bool hash_ok(const MovePicker& p) { return p.hash_move && move_possible<C>(Move(p.hash_move)); }
+template <Color C> inline bool hash_ok(const MovePicker& p) {
+    return p.hash_move && move_possible<C>(Move(p.hash_move));
+}
 
 // Drops the killers and the hash move from the quiet list, then sorts it.
 inline void prepare_quiets(MovePicker& p, Move* end) {
@@ -85,8 +87,7 @@ template <Color C> Move next_move(MovePicker& p) {
         p.deferred[p.deferred_count] = 0;
         p.read_index = 0;
         [[fallthrough]];
-    case 6:
-        return next_in_list(p.deferred, p.read_index);
+    case 6: return next_in_list(p.deferred, p.read_index);
 
     case PICK_CAPTURES_CHECKS:
         p.stage = 8;
@@ -107,8 +108,7 @@ template <Color C> Move next_move(MovePicker& p) {
         gen_checks<C>(p.moves, p.targets);
         [[fallthrough]];
     case 10:
-    case PICK_PREPARED:
-        return next_in_list(p.moves, p.read_index);
+    case PICK_PREPARED: return next_in_list(p.moves, p.read_index);
 
     case PICK_CAPTURES_CHECKS_GAINS:
         p.stage = 13;
@@ -134,8 +134,7 @@ template <Color C> Move next_move(MovePicker& p) {
         p.stage = STAGE_GAIN;
         gen_gain_moves<C>(p.gain_threshold, p.moves);
         [[fallthrough]];
-    case STAGE_GAIN:
-        return next_in_list(p.moves, p.read_index);
+    case STAGE_GAIN: return next_in_list(p.moves, p.read_index);
     }
     return 0;
 }

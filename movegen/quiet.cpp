@@ -84,8 +84,7 @@ template <Color C> Move* gen_quiet(Move* list) {
     for (Bitboard b = pieces<C>(PAWN) & relative_rank_bb<C>(6); b;) {
         const Square p = pop_lsb(b);
         const Square ahead = p + PUSH, left = p + CAPTURE_LEFT<C>, right = p + CAPTURE_RIGHT<C>;
-        if (empty & bit(ahead))
-            list = under_promotions(list, p, ahead, pawn_row[ahead], knight_checks & bit(ahead));
+        if (empty & bit(ahead)) list = under_promotions(list, p, ahead, pawn_row[ahead], knight_checks & bit(ahead));
         if (file_of(p) != 0 && (enemies & bit(left)))
             list = under_promotions(list, p, left, pawn_row[left], knight_checks & bit(left));
         if (file_of(p) != 7 && (enemies & bit(right)))

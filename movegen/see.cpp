@@ -7,8 +7,7 @@
 
 namespace {
 
-constexpr int SEE_VALUE[16] = {0, 100, 325, 12345678, 325, 325, 500, 975,
-                               0, 100, 325, 12345678, 325, 325, 500, 975};
+constexpr int SEE_VALUE[16] = {0, 100, 325, 12345678, 325, 325, 500, 975, 0, 100, 325, 12345678, 325, 325, 500, 975};
 constexpr int PAWN_VALUE = 100, MINOR_VALUE = 325, ROOK_VALUE = 500, QUEEN_VALUE = 975;
 // The kings join the exchange last, with values that end it.
 constexpr int THEIR_KING_VALUE = 12345, OUR_KING_VALUE = 23456;
@@ -29,7 +28,9 @@ inline Bitboard line_attacks(int kind, Square s) {
 inline Bitboard line_sliders(int kind) {
     const Bitboard* bb = board.piece_bb;
     const Bitboard queens = bb[QUEEN] | bb[QUEEN + BLACK_OFFSET];
-    if (kind <= 1) return bb[BISHOP_LIGHT] | bb[BISHOP_DARK] | bb[BISHOP_LIGHT + BLACK_OFFSET] | bb[BISHOP_DARK + BLACK_OFFSET] | queens;
+    if (kind <= 1)
+        return bb[BISHOP_LIGHT] | bb[BISHOP_DARK] | bb[BISHOP_LIGHT + BLACK_OFFSET] | bb[BISHOP_DARK + BLACK_OFFSET] |
+            queens;
     return bb[ROOK] | bb[ROOK + BLACK_OFFSET] | queens;
 }
 
@@ -93,8 +94,8 @@ template <Color C> bool see_ok(Move m) {
     const Bitboard diagonal = bishop_attacks(t), straight = rook_attacks(t);
     Bitboard allowed = ~(bit(f) | bit(t) | out);
     Bitboard attackers = (pawn_attacks<T>(t) & pieces<C>(PAWN)) | (pawn_attacks<C>(t) & pieces<T>(PAWN)) |
-                         (knight_attacks[t] & (bb[KNIGHT] | bb[KNIGHT + BLACK_OFFSET])) |
-                         (diagonal & line_sliders(0)) | (straight & line_sliders(2));
+        (knight_attacks[t] & (bb[KNIGHT] | bb[KNIGHT + BLACK_OFFSET])) | (diagonal & line_sliders(0)) |
+        (straight & line_sliders(2));
     attackers &= allowed;
     if (line_kind[f][t] != LINE_NONE) attackers |= behind(f, t, allowed);
 

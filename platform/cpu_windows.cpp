@@ -5,9 +5,7 @@
 #include <windows.h>
 
 // FILETIME counts 100 ns units.
-static uint64_t to_us(const FILETIME& t) {
-    return ((uint64_t(t.dwHighDateTime) << 32) | t.dwLowDateTime) / 10;
-}
+static uint64_t to_us(const FILETIME& t) { return ((uint64_t(t.dwHighDateTime) << 32) | t.dwLowDateTime) / 10; }
 
 uint64_t process_cpu_time_us() {
     FILETIME created, exited, kernel, user;

@@ -21,8 +21,8 @@ constinit PER_THREAD bool guarded_read_faulted = false;
 bool mapped_read_fault(const EXCEPTION_RECORD& record) {
     constexpr ULONG_PTR READ = 0;
     return record.ExceptionCode == EXCEPTION_IN_PAGE_ERROR ||
-           (record.ExceptionCode == EXCEPTION_ACCESS_VIOLATION && record.NumberParameters >= 1 &&
-            record.ExceptionInformation[0] == READ);
+        (record.ExceptionCode == EXCEPTION_ACCESS_VIOLATION && record.NumberParameters >= 1 &&
+         record.ExceptionInformation[0] == READ);
 }
 
 LONG CALLBACK on_exception(EXCEPTION_POINTERS* exception) {

@@ -22,8 +22,10 @@ MappedFile::MappedFile(const std::string& path) {
     } else {
         size = uint64_t(st.st_size);
         void* view = size ? mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0) : nullptr;
-        if (view == MAP_FAILED) error = std::strerror(errno);
-        else data = static_cast<const uint8_t*>(view);
+        if (view == MAP_FAILED)
+            error = std::strerror(errno);
+        else
+            data = static_cast<const uint8_t*>(view);
     }
     if (fd >= 0) close(fd);
 }

@@ -36,8 +36,10 @@ MappedFile::MappedFile(const std::string& path) {
     } else if ((size = uint64_t(bytes.QuadPart)) > 0) {
         mapping = CreateFileMappingA(file, nullptr, PAGE_READONLY, 0, 0, nullptr);
         void* view = mapping ? MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, 0) : nullptr;
-        if (view) data = static_cast<const uint8_t*>(view);
-        else error = system_error(GetLastError());
+        if (view)
+            data = static_cast<const uint8_t*>(view);
+        else
+            error = system_error(GetLastError());
     }
     if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
 }

@@ -2,9 +2,9 @@
 #ifdef __EMSCRIPTEN__
 #include "platform/memory.h"
 
+#include <unistd.h>
 #include <cstdlib>
 #include <cstring>
-#include <unistd.h>
 
 #include <emscripten/heap.h>
 

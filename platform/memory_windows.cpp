@@ -25,8 +25,7 @@ SIZE_T enable_large_pages() {
     // AdjustTokenPrivileges succeeds even when the right is not held; only
     // the last error tells.
     const bool enabled = LookupPrivilegeValueA(nullptr, "SeLockMemoryPrivilege", &privilege.Privileges[0].Luid) &&
-                         AdjustTokenPrivileges(token, FALSE, &privilege, 0, nullptr, nullptr) &&
-                         GetLastError() == ERROR_SUCCESS;
+        AdjustTokenPrivileges(token, FALSE, &privilege, 0, nullptr, nullptr) && GetLastError() == ERROR_SUCCESS;
     CloseHandle(token);
     return enabled ? size : 0;
 }

@@ -44,7 +44,7 @@ EM_JS(bool, input_ring_ready, (), {
     const ring = Module['veldorInput'];
     if (!ring) return true;
     const counts = new Int32Array(ring, 0, 4);
-    return Atomics.load(counts, 0) !== Atomics.load(counts, 1) || Atomics.load(counts, 2) !== 0;
+    return Atomics.load(counts, 0) != = Atomics.load(counts, 1) || Atomics.load(counts, 2) != = 0;
 });
 
 void prepare_standard_streams() {}

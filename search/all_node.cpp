@@ -13,11 +13,11 @@ namespace {
 
 // What sets an exclusion search apart from an all node.
 struct AllNodeRules {
-    ProbeRules probe;        // not in check
+    ProbeRules probe;  // not in check
     ProbeRules check_probe;  // in check
-    int count_margin;        // gain-pruning threshold above the value
-    int gain_margin;         // gain-pruning margin at depth 6, doubled each half ply deeper
-    bool excludes;           // leaves out x, under the exclusion key, with plain lower bounds
+    int count_margin;  // gain-pruning threshold above the value
+    int gain_margin;  // gain-pruning margin at depth 6, doubled each half ply deeper
+    bool excludes;  // leaves out x, under the exclusion key, with plain lower bounds
 };
 constexpr AllNodeRules ALL_NODE_RULES{ALL_NODE_PROBE, ALL_CHECK_PROBE, 35, 5, false};
 constexpr AllNodeRules EXCLUSION_RULES{EXCLUSION_PROBE, EXCLUSION_CHECK_PROBE, 30, 6, true};

@@ -74,7 +74,7 @@ inline bool gain_pruned(Move m, const MoveCounters& count, int margin, int eval)
 // search, unless it is a king move or a direct check.
 template <Color C> inline bool losing_quiet(Move m, int v, int depth, int eval) {
     return (2 << (depth - 6)) + eval < v + 125 && move_from(m) != king_square<C>() && !(m & MOVE_MARKER) &&
-           !see_ok<C>(m);
+        !see_ok<C>(m);
 }
 
 // Late-move pruning on the static score of the reply, with the move made:
@@ -82,7 +82,7 @@ template <Color C> inline bool losing_quiet(Move m, int v, int depth, int eval) 
 // above the value is taken back unsearched.
 inline bool late_move_pruned(const MoveCounters& count, int min_k, int v, int depth) {
     return count.k > min_k && depth < 20 && pos->captured == 0 &&
-           (2 << (depth - 6)) - pos->eval_score < count.k + v - 15;
+        (2 << (depth - 6)) - pos->eval_score < count.k + v - 15;
 }
 
 // After colour C's move m: did a pawn arrive on a square at least `from_rank`
@@ -91,7 +91,7 @@ inline bool late_move_pruned(const MoveCounters& count, int min_k, int v, int de
 template <Color C> inline bool passed_push(Move m, Square from_rank) {
     const Square to = move_to(m);
     return board.squares[to] == piece_code<C>(PAWN) && relative_square<C>(to) >= from_rank &&
-           !(passed_span<C>(to) & pieces<Them<C>>(PAWN));
+        !(passed_span<C>(to) & pieces<Them<C>>(PAWN));
 }
 
 // Children of colour C's move at depth n, scored from C's view: quiescence

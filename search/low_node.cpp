@@ -41,12 +41,10 @@ template <Color C> bool passes_exchange_filter(Move m, Move hash_move, int depth
     const Square from = move_from(m);
     if (board.squares[move_to(m)] != EMPTY && (depth > 5 || (m & CAPTURE_CLASS_MASK))) return true;
     return (blockers_of<Them<C>>(pos) & bit(from)) || board.squares[from] == piece_code<C>(KING) ||
-           same_move(m, hash_move) || (m & 0x7000) == MOVE_EN_PASSANT || see_ok<C>(m);
+        same_move(m, hash_move) || (m & 0x7000) == MOVE_EN_PASSANT || see_ok<C>(m);
 }
 
-template <Color C> bool has_pieces_besides_pawns() {
-    return (men<C>() & ~pieces<C>(PAWN) & ~pieces<C>(KING)) != 0;
-}
+template <Color C> bool has_pieces_besides_pawns() { return (men<C>() & ~pieces<C>(PAWN) & ~pieces<C>(KING)) != 0; }
 
 }  // namespace
 
@@ -90,8 +88,8 @@ template <Color C> int low_node(int v, int depth) {
         }
         // History pruning: a late quiet move of little positional gain.
         const bool history_pruned = c >= depth && picker.stage == STAGE_QUIET && !(m & 0xe000) &&
-                                    !(blockers_of<O>(pos) & bit(move_from(m))) && has_pieces_besides_pawns<C>() &&
-                                    gain_of(board.squares[move_from(m)], m) + 2 * depth + e < k;
+            !(blockers_of<O>(pos) & bit(move_from(m))) && has_pieces_besides_pawns<C>() &&
+            gain_of(board.squares[move_from(m)], m) + 2 * depth + e < k;
         if (history_pruned || !passes_exchange_filter<C>(m, hash_move, depth)) {
             count_move();
             continue;

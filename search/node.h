@@ -20,7 +20,7 @@
 
 // Half-widths of the lazy evaluation window around the node's value.
 constexpr int FULL_NODE_EVAL_MARGIN = 300;  // cut, all and exclusion nodes
-constexpr int LOW_NODE_EVAL_MARGIN = 150;   // low-depth and quiescence nodes
+constexpr int LOW_NODE_EVAL_MARGIN = 150;  // low-depth and quiescence nodes
 
 // ---------------------------------------------------------------- entry
 
@@ -54,9 +54,9 @@ inline bool cut_probe(HashProbe& probe, int score) {
 
 // Which stored bounds a full node refuses for its cut-offs.
 struct ProbeRules {
-    uint8_t lower_refused_by;         // flag that disqualifies a lower bound
+    uint8_t lower_refused_by;  // flag that disqualifies a lower bound
     bool lower_needs_pieces_or_move;  // lower bound only with own pieces or a stored move
-    uint8_t upper_refused_by;         // flag that disqualifies an upper bound
+    uint8_t upper_refused_by;  // flag that disqualifies an upper bound
 };
 constexpr ProbeRules CUT_NODE_PROBE{TT_LOWER_ALL, true, 0};
 constexpr ProbeRules CUT_CHECK_PROBE{TT_LOWER_ALL, false, 0};
@@ -69,8 +69,7 @@ constexpr ProbeRules EXCLUSION_CHECK_PROBE{0, false, 0};
 // slot), then the lower, then the upper cut-off; an entry that ends the node
 // is marked as used in this search. Absent bounds (depth 0) never cut, even
 // for a node of depth 0 or less.
-template <Color C, ProbeRules R>
-inline HashProbe probe_mlu(uint64_t key, int v, int depth) {
+template <Color C, ProbeRules R> inline HashProbe probe_mlu(uint64_t key, int v, int depth) {
     HashProbe probe{0, 0, false};
     const int need = depth < 1 ? 1 : depth;
     int move_depth = 0;
@@ -98,8 +97,7 @@ inline HashProbe probe_mlu(uint64_t key, int v, int depth) {
 // cut-off, upper cut-off, then the hash move; no slot, no age refresh. need
 // is the depth a bound must have (1 = any stored bound). With
 // WriteSlotOnLower the cutting entry's move goes into the next-move slot.
-template <bool WriteSlotOnLower>
-inline HashProbe probe_lum(int v, int need) {
+template <bool WriteSlotOnLower> inline HashProbe probe_lum(int v, int need) {
     HashProbe probe{0, 0, false};
     int move_depth = 0;
     for_each_entry_of(pos->hash_key, [&](const TransEntry& e, TransEntry*) {
@@ -134,7 +132,7 @@ inline bool quiescence_entry_answers(int v, int need, HashProbe& probe) {
 // move's squares, which no real position has.
 template <Color C> inline uint64_t exclusion_key(Move x) {
     return pos->hash_key ^ piece_keys[piece_code<C>(KING)][move_from(x)] ^
-           piece_keys[piece_code<Them<C>>(KING)][move_to(x)];
+        piece_keys[piece_code<Them<C>>(KING)][move_to(x)];
 }
 
 // The hash move of a node in check, if it can be played here.
@@ -179,8 +177,8 @@ inline bool was_quiet(Move m) { return (pos + 1)->captured == 0 && (m & 0x6000) 
 // Going straight back to where the side's previous move came from, onto an
 // empty square, cannot be better than not having moved: not searched.
 inline bool is_reversal(Move m, int v) {
-    return v > 0 && pos->fifty_count >= 2 &&
-           (pos - 1)->move == uint16_t(move_to(m) << 6 | move_from(m)) && board.squares[move_to(m)] == EMPTY;
+    return v > 0 && pos->fifty_count >= 2 && (pos - 1)->move == uint16_t(move_to(m) << 6 | move_from(m)) &&
+        board.squares[move_to(m)] == EMPTY;
 }
 
 // ---------------------------------------------------------------- history

@@ -22,8 +22,7 @@ template <Color C> int prepare_evasions(MovePicker& picker, Move hash_move) {
 // The extension of colour C's move just made, in half plies.
 template <Color C> int pv_extension(Move m, bool check, int in_check) {
     if (passed_push<C>(m, 40)) return 2;
-    if (pos->captured || check || (in_check && phase_of(pos->material_index) >= 18) || passed_push<C>(m, 24))
-        return 1;
+    if (pos->captured || check || (in_check && phase_of(pos->material_index) >= 18) || passed_push<C>(m, 24)) return 1;
     return 0;
 }
 

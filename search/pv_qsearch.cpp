@@ -83,10 +83,14 @@ inline int finish(const Window& w) {
 // Draws, the mate-range window and the table answer a node before any move;
 // otherwise the probe holds the hash move that orders the moves.
 bool pv_entry_answers(int alpha, int beta, HashProbe& probe) {
-    if (fifty_move_draw() || repetition()) probe = {0, 0, true};
-    else if (beta < -MATE) probe = {0, -MATE, true};
-    else if (alpha > MATE) probe = {0, MATE, true};
-    else probe = probe_pv_quiescence(alpha, beta);
+    if (fifty_move_draw() || repetition())
+        probe = {0, 0, true};
+    else if (beta < -MATE)
+        probe = {0, -MATE, true};
+    else if (alpha > MATE)
+        probe = {0, MATE, true};
+    else
+        probe = probe_pv_quiescence(alpha, beta);
     return probe.cut;
 }
 

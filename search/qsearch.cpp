@@ -55,8 +55,8 @@ template <Color C> int qsearch(int v, int qdepth) {
     const Bitboard shields = blockers_of<O>(pos);
     for (Move* cur = list; cur < end; ++cur) {
         const Move m = select_largest(cur, end);
-        const bool searched = (m & CAPTURE_CLASS_MASK) || same_move(m, probe.move) ||
-                              (shields & bit(move_from(m))) || see_ok<C>(m);
+        const bool searched =
+            (m & CAPTURE_CLASS_MASK) || same_move(m, probe.move) || (shields & bit(move_from(m))) || see_ok<C>(m);
         if (!searched) continue;
         if (reaches_value<C>(m, v, qdepth - 1, best)) return best;
     }
@@ -108,8 +108,7 @@ template <Color C> int qsearch_check(int v, int qdepth) {
         // cannot reach the value.
         const bool losing_block = (m & MOVE_MARKER) && may_prune && !hash && !see_ok<C>(m);
         const bool futile_quiet = may_prune && !hash && board.squares[move_to(m)] == EMPTY && !(m & 0x6000) &&
-                                  own_pieces<C>() &&
-                                  gain_of(board.squares[move_from(m)], m) + eval < v + 25;
+            own_pieces<C>() && gain_of(board.squares[move_from(m)], m) + eval < v + 25;
         if (losing_block || futile_quiet) {
             skipped = true;
             continue;

@@ -52,8 +52,9 @@ struct Men {
 Men board_men() {
     const Bitboard* b = board.piece_bb;
     auto both = [b](int kind) { return b[kind] | b[kind + BLACK_OFFSET]; };
-    return {b[WHITE_PIECES], b[BLACK_PIECES], both(KING), both(QUEEN), both(ROOK),
-            both(BISHOP_LIGHT) | both(BISHOP_DARK), both(KNIGHT), both(PAWN)};
+    return {b[WHITE_PIECES], b[BLACK_PIECES], both(KING),
+            both(QUEEN),     both(ROOK),      both(BISHOP_LIGHT) | both(BISHOP_DARK),
+            both(KNIGHT),    both(PAWN)};
 }
 
 // Fathom reports through perror, and its tb_init prints a stale error for
@@ -76,8 +77,8 @@ unsigned guarded_wdl(const Men& men, unsigned ep, bool white) {
     const auto read = [](void* context) {
         Probe& p = *static_cast<Probe*>(context);
         const Men& m = p.men;
-        p.result = tb_probe_wdl(m.white, m.black, m.kings, m.queens, m.rooks, m.bishops, m.knights, m.pawns, 0, 0,
-                                p.ep, p.white);
+        p.result = tb_probe_wdl(m.white, m.black, m.kings, m.queens, m.rooks, m.bishops, m.knights, m.pawns, 0, 0, p.ep,
+                                p.white);
     };
     if (run_guarded(read, &probe)) return probe.result;
     read_faulted.store(true, std::memory_order_relaxed);
@@ -100,12 +101,18 @@ uint64_t attacks_of(const Men& men, uint64_t side, bool white) {
     for (uint64_t left = side; left; left &= left - 1) {
         const unsigned s = unsigned(__builtin_ctzll(left));
         const uint64_t b = uint64_t(1) << s;
-        if (men.kings & b) attacks |= tb_king_attacks(s);
-        else if (men.queens & b) attacks |= tb_queen_attacks(s, occupied);
-        else if (men.rooks & b) attacks |= tb_rook_attacks(s, occupied);
-        else if (men.bishops & b) attacks |= tb_bishop_attacks(s, occupied);
-        else if (men.knights & b) attacks |= tb_knight_attacks(s);
-        else attacks |= tb_pawn_attacks(s, white);
+        if (men.kings & b)
+            attacks |= tb_king_attacks(s);
+        else if (men.queens & b)
+            attacks |= tb_queen_attacks(s, occupied);
+        else if (men.rooks & b)
+            attacks |= tb_rook_attacks(s, occupied);
+        else if (men.bishops & b)
+            attacks |= tb_bishop_attacks(s, occupied);
+        else if (men.knights & b)
+            attacks |= tb_knight_attacks(s);
+        else
+            attacks |= tb_pawn_attacks(s, white);
     }
     return attacks;
 }
@@ -129,7 +136,8 @@ bool quiet_position(const TableMaterial& m, Men& men) {
                     (side == 0 ? men.white : men.black) |= b;
                     *kinds[kind] |= b;
                 }
-        if (!(attacks_of(men, men.white, true) & men.black) && !(attacks_of(men, men.black, false) & men.white & men.kings))
+        if (!(attacks_of(men, men.white, true) & men.black) &&
+            !(attacks_of(men, men.black, false) & men.white & men.kings))
             return true;
     }
     return false;
@@ -219,7 +227,8 @@ TablebaseLoad load_tablebases(const char* paths) {
     // A table the prober cannot read after all is left out, and the rest are loaded again.
     if (const std::vector<std::string> failed = warm_tables(files); !failed.empty()) {
         for (const std::string& name : failed) {
-            const auto it = std::find_if(files.begin(), files.end(), [&](const TableFile& f) { return f.name == name; });
+            const auto it =
+                std::find_if(files.begin(), files.end(), [&](const TableFile& f) { return f.name == name; });
             load.left_out.push_back({it->path, "the prober could not read it"});
             files.erase(it);
         }
@@ -248,7 +257,8 @@ std::string reload_after_read_fault() {
     }
     const std::string paths = loaded_paths;
     load_tablebases(paths.c_str());
-    if (changed.empty()) return "Syzygy: a table file could not be read: loaded again without those that fail their checks";
+    if (changed.empty())
+        return "Syzygy: a table file could not be read: loaded again without those that fail their checks";
     std::string said = "Syzygy: left out " + changed[0];
     for (size_t i = 1; i < changed.size(); ++i) said += ", " + changed[i];
     return said + ": changed on disk while in use";
@@ -307,18 +317,20 @@ bool probe_root(bool rule50, bool repeated, TablebaseRoot& root) {
     };
     // About 100 kB, and the probe is for one thread at a time anyway.
     static TbRootMoves ranked;
-    Probe probe{board_men(), pos->fifty_count, pos->ep_square, board.side_to_move == White, repeated, rule50,
-                TB_RESULT_FAILED, false, false, &ranked};
+    Probe probe{board_men(), pos->fifty_count, pos->ep_square,   board.side_to_move == White,
+                repeated,    rule50,           TB_RESULT_FAILED, false,
+                false,       &ranked};
     const auto read = [](void* context) {
         Probe& p = *static_cast<Probe*>(context);
         const Men& m = p.m;
         p.best = tb_probe_root(m.white, m.black, m.kings, m.queens, m.rooks, m.bishops, m.knights, m.pawns, p.fifty, 0,
                                p.ep, p.white, nullptr);
         p.by_dtz = p.best != TB_RESULT_FAILED &&
-                   tb_probe_root_dtz(m.white, m.black, m.kings, m.queens, m.rooks, m.bishops, m.knights, m.pawns,
-                                     p.fifty, 0, p.ep, p.white, p.repeated, p.rule50, p.moves);
-        p.ranked = p.by_dtz || tb_probe_root_wdl(m.white, m.black, m.kings, m.queens, m.rooks, m.bishops, m.knights,
-                                                 m.pawns, p.fifty, 0, p.ep, p.white, p.rule50, p.moves);
+            tb_probe_root_dtz(m.white, m.black, m.kings, m.queens, m.rooks, m.bishops, m.knights, m.pawns, p.fifty, 0,
+                              p.ep, p.white, p.repeated, p.rule50, p.moves);
+        p.ranked = p.by_dtz ||
+            tb_probe_root_wdl(m.white, m.black, m.kings, m.queens, m.rooks, m.bishops, m.knights, m.pawns, p.fifty, 0,
+                              p.ep, p.white, p.rule50, p.moves);
     };
     if (!run_guarded(read, &probe)) {
         read_faulted.store(true, std::memory_order_relaxed);

@@ -24,7 +24,7 @@ struct TablebaseProblem {
 struct TablebaseLoad {
     int wdl_tables = 0;  // win-draw-loss files in use
     int dtz_tables = 0;  // distance-to-zero files in use
-    int pieces = 0;      // the most men of a table in use, kings included
+    int pieces = 0;  // the most men of a table in use, kings included
     std::vector<TablebaseProblem> left_out;
 };
 
@@ -67,16 +67,16 @@ Wdl probe_wdl();
 
 struct TablebaseRootMove {
     Move move;  // the engine's move word: en passant and promotions included
-    int rank;   // higher is better: the root searches the moves of the top rank only
-    Wdl wdl;    // the result after the move, the root side's view, by the rule asked for
+    int rank;  // higher is better: the root searches the moves of the top rank only
+    Wdl wdl;  // the result after the move, the root side's view, by the rule asked for
 };
 
 struct TablebaseRoot {
     bool by_dtz;  // ranked by distance to zeroing; false: by win-draw-loss only
-    Wdl wdl;      // the root's result by the rule asked for
-    int dtz;      // plies to the next capture or pawn move under best play,
-                  // below 0 when losing; 0 for a draw and when ranked by
-                  // win-draw-loss
+    Wdl wdl;  // the root's result by the rule asked for
+    int dtz;  // plies to the next capture or pawn move under best play,
+              // below 0 when losing; 0 for a draw and when ranked by
+              // win-draw-loss
     int count;
     TablebaseRootMove moves[MAX_MOVES];
 };

@@ -124,8 +124,10 @@ bool count_positions(Subtable& t, int men, int file, bool pawns, bool both_pawns
     int lengths[MOST_MEN + 1] = {1};
     int groups = 0;
     for (int i = 1, lead = pawns ? 0 : unique_piece ? 3 : 2; i < men; ++i) {
-        if (--lead > 0 || t.pieces[i] == t.pieces[i - 1]) ++lengths[groups];
-        else lengths[++groups] = 1;
+        if (--lead > 0 || t.pieces[i] == t.pieces[i - 1])
+            ++lengths[groups];
+        else
+            lengths[++groups] = 1;
     }
     ++groups;
     if (t.order[0] >= groups || (both_pawns && (t.order[1] >= groups || t.order[1] == t.order[0]))) return false;
@@ -154,7 +156,9 @@ bool pieces_match(const Subtable& t, const TableMaterial& m) {
         if (code == 0 || code == 7) return false;
         ++men[t.pieces[i] >> 3 & 1][KIND_OF_CODE[code]];
     }
-    auto same = [&](int a, int b) { return std::equal(men[a], men[a] + TB_KINDS, m.men[0]) && std::equal(men[b], men[b] + TB_KINDS, m.men[1]); };
+    auto same = [&](int a, int b) {
+        return std::equal(men[a], men[a] + TB_KINDS, m.men[0]) && std::equal(men[b], men[b] + TB_KINDS, m.men[1]);
+    };
     return same(0, 1) || same(1, 0);
 }
 
@@ -330,7 +334,8 @@ std::string table_file_problem(const std::string& path, const TableMaterial& mat
     if (file.size < 64 + CHECKSUM_BYTES || file.size % 64 != CHECKSUM_BYTES)
         return "its size (" + std::to_string(file.size) + " bytes) is no table's: cut short or not a table";
     if (std::memcmp(file.data, material.dtz ? DTZ_MAGIC : WDL_MAGIC, 4) != 0)
-        return std::string("not a ") + (material.dtz ? "distance-to-zero" : "win-draw-loss") + " table: wrong magic bytes";
+        return std::string("not a ") + (material.dtz ? "distance-to-zero" : "win-draw-loss") +
+            " table: wrong magic bytes";
     return layout_problem(file.data, file.size, material);
 }
 

@@ -123,8 +123,7 @@ void store_bound(uint64_t key, Updatable updatable, Update update, const TransEn
 
 // Lower-bound stores; AllNode marks the bound as an all node's and only
 // updates bounds of its own kind in place.
-template <bool AllNode>
-void store_lower(uint64_t key, int move, int depth, int score) {
+template <bool AllNode> void store_lower(uint64_t key, int move, int depth, int score) {
     TransEntry fresh = fresh_entry(key);
     fresh.lower_depth = uint8_t(depth);
     fresh.move = uint16_t(move & 0x7fff);
@@ -145,8 +144,7 @@ void store_lower(uint64_t key, int move, int depth, int score) {
 }
 
 // Upper-bound stores; CutNode marks the bound as a cut node's failure.
-template <bool CutNode>
-void store_upper(uint64_t key, int depth, int score) {
+template <bool CutNode> void store_upper(uint64_t key, int depth, int score) {
     TransEntry fresh = fresh_entry(key);
     fresh.upper_depth = uint8_t(depth);
     fresh.upper_score = int16_t(score);
@@ -218,7 +216,7 @@ bool tt_in_use() { return !table_untouched.load(std::memory_order_relaxed); }
 namespace {
 
 constexpr uint64_t FAULT_PART = 2 << 20;  // one huge page
-constexpr uint64_t SMALL_PAGE = 4096;     // the smallest page
+constexpr uint64_t SMALL_PAGE = 4096;  // the smallest page
 // A thread of its own for every 512 MB at least: a smaller table faults in
 // within a few tens of milliseconds on one, and a thread started costs
 // memory that some systems keep after it ends (Wine, QEMU).

@@ -121,15 +121,12 @@ TEST(AttackTables, PatternEntries) {
         {"rook rays h8", rook_rays[sq("h8")] & rank_bb(7), squares_bb({"a8", "b8", "c8", "d8", "e8", "f8", "g8"})},
         {"queen rays", queen_rays[sq("d4")], bishop_rays[sq("d4")] | rook_rays[sq("d4")]},
         {"not rook rays", not_rook_rays[sq("d4")], ~rook_rays[sq("d4")]},
-        {"check block e1 e8", check_block[sq("e1")][sq("e8")],
-         squares_bb({"e2", "e3", "e4", "e5", "e6", "e7", "e8"})},
+        {"check block e1 e8", check_block[sq("e1")][sq("e8")], squares_bb({"e2", "e3", "e4", "e5", "e6", "e7", "e8"})},
         {"check block d4 knight c6", check_block[sq("d4")][sq("c6")], squares_bb({"c6"})},
         {"check block adjacent", check_block[sq("d4")][sq("e5")], squares_bb({"e5"})},
-        {"check block h8 a1", check_block[sq("h8")][sq("a1")],
-         squares_bb({"a1", "b2", "c3", "d4", "e5", "f6", "g7"})},
+        {"check block h8 a1", check_block[sq("h8")][sq("a1")], squares_bb({"a1", "b2", "c3", "d4", "e5", "f6", "g7"})},
         {"escape h8 from a1", king_escape[sq("h8")][sq("a1")], squares_bb({"g8", "h7"})},
-        {"escape e5 from d4", king_escape[sq("e5")][sq("d4")],
-         squares_bb({"d4", "d5", "d6", "e4", "e6", "f4", "f5"})},
+        {"escape e5 from d4", king_escape[sq("e5")][sq("d4")], squares_bb({"d4", "d5", "d6", "e4", "e6", "f4", "f5"})},
         {"escape e1 from e8", king_escape[sq("e1")][sq("e8")], squares_bb({"d1", "f1", "d2", "f2"})},
         {"escape a1 from a8 edge", king_escape[sq("a1")][sq("a8")], squares_bb({"b1", "b2"})},
         {"escape d4 from knight c6", king_escape[sq("d4")][sq("c6")], king_attacks[sq("d4")]},
@@ -144,7 +141,7 @@ TEST(AttackTables, LineKindsAndCastleMasks) {
         const char *a, *b;
         int kind;
     } const lines[] = {
-        {"a1", "h1", 2}, {"c2", "c7", 3}, {"a1", "h8", 1}, {"b3", "d5", 1}, {"h1", "a8", 0},
+        {"a1", "h1", 2}, {"c2", "c7", 3},         {"a1", "h8", 1},         {"b3", "d5", 1},         {"h1", "a8", 0},
         {"d4", "e3", 0}, {"d4", "d4", LINE_NONE}, {"a1", "b3", LINE_NONE}, {"h1", "a2", LINE_NONE},
     };
     for (const LineCase& c : lines) {

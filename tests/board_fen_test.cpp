@@ -6,8 +6,8 @@
 
 #include "board/attacks.h"
 #include "board/castling.h"
-#include "tests/support/board_support.h"
 #include "eval/material.h"
+#include "tests/support/board_support.h"
 
 namespace {
 
@@ -37,10 +37,10 @@ struct FenCase {
 const FenCase CASES[] = {
     {"start position", START_FEN, "", White, 15, 0, 0, false},
     {"empty board", "8/8/8/8/8/8/8/8 w - - 0 1",
-     "info string error positional: king white != 1\ninfo string error positional: king black != 1\n", White, 0, 0,
-     0, true},
-    {"ep square nobody can take", "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1", "", Black, 15, 0,
-     0, false},
+     "info string error positional: king white != 1\ninfo string error positional: king black != 1\n", White, 0, 0, 0,
+     true},
+    {"ep square nobody can take", "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1", "", Black, 15, 0, 0,
+     false},
     {"ep square a Black pawn can take", "rnbqkbnr/ppp1pppp/8/8/3pP3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1", "", Black, 15,
      20, 0, false},
     {"ep square for White", "4k3/8/8/3Pp3/8/8/8/4K3 w - e6 0 1", "", White, 0, 44, 0, false},
@@ -51,7 +51,10 @@ const FenCase CASES[] = {
     {"ep square for the side not to move", "4k3/8/8/3Pp3/8/8/8/4K3 b - e6 0 1", "", Black, 0, 0, 0, false},
     {"ep square out of range", "4k3/8/8/3Pp3/8/8/8/4K3 w - z9 0 1", "", White, 0, 0, 0, false},
     // 0xff is -1 as a signed byte: (-1 - 'a') + 8 * ('C' - '1') = 46, g6, on every system.
-    {"ep square from a byte above 127", "4k3/8/8/5Pp1/8/8/8/4K3 w - \xff" "C 0 1", "", White, 0, 46, 0, false},
+    {"ep square from a byte above 127",
+     "4k3/8/8/5Pp1/8/8/8/4K3 w - \xff"
+     "C 0 1",
+     "", White, 0, 46, 0, false},
     {"h1 rook missing", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBN1 w KQkq - 0 1",
      "info string error positional: illegal castling\n", White, 14, 0, 0, false},
     {"several rights without their men: one warning", "1nbqkbn1/pppppppp/8/8/8/8/PPPPPPPP/RNBK1BNR w KQkq - 0 1",
@@ -78,10 +81,10 @@ const FenCase CASES[] = {
      "info string error positional: piece white > 16\n"
      "info string error positional: pawn rank one or eight\n",
      White, 0, 0, 0, true},
-    {"ten queens", "qqqqkqqq/qqq5/8/8/8/8/8/4K3 b - - 0 1", "info string error positional: queen black > 9\n", Black,
-     0, 0, 0, true},
-    {"two kings", "4k3/8/8/8/8/8/8/3KK3 w - - 0 1", "info string error positional: king white != 1\n", White, 0, 0,
-     0, true},
+    {"ten queens", "qqqqkqqq/qqq5/8/8/8/8/8/4K3 b - - 0 1", "info string error positional: queen black > 9\n", Black, 0,
+     0, 0, true},
+    {"two kings", "4k3/8/8/8/8/8/8/3KK3 w - - 0 1", "info string error positional: king white != 1\n", White, 0, 0, 0,
+     true},
     {"surplus on a rank and unknown letters", "4k3/8/8/8/8/8/xyz8PP/4K3 w - - 0 1", "", White, 0, 0, 0, false},
     {"fields missing after the side", "4k3/8/8/8/8/8/8/4K3 b", "", Black, 0, 0, 0, false},
 };
@@ -119,8 +122,7 @@ const Chess960FenCase CHESS960_CASES[] = {
     {"X-FEN of the standard start", START_FEN, "", 15, "h1a1h8a8"},
     {"X-FEN of a Chess960 start", "qrnbnkbr/pppppppp/8/8/8/8/PPPPPPPP/QRNBNKBR w KQkq - 0 1", "", 15, "h1b1h8b8"},
     {"an inner rook by its file, the outer by K", "rr2k2r/8/8/8/8/8/8/RR2K2R w KBkb - 0 1", "", 15, "h1b1h8b8"},
-    {"Q for a rook beside the king on g1", "bbqnnrkr/pppppppp/8/8/8/8/PPPPPPPP/BBQNNRKR w KQ - 0 1", "", 3,
-     "h1f1"},
+    {"Q for a rook beside the king on g1", "bbqnnrkr/pppppppp/8/8/8/8/PPPPPPPP/BBQNNRKR w KQ - 0 1", "", 3, "h1f1"},
     {"Q with no rook on that side", "4k3/8/8/8/8/8/8/4K2R w KQ - 0 1",
      "info string error positional: illegal castling: Q names no rook on the back rank for white\n", 1, "h1"},
     {"a file with no rook", "4k3/8/8/8/8/8/8/R3K3 w GA - 0 1",
@@ -136,7 +138,8 @@ const Chess960FenCase CHESS960_CASES[] = {
     {"more than two rights for one side", "4k3/8/8/8/8/8/8/RR2K2R w HAB - 0 1",
      "info string error positional: illegal castling: B is more than two rights for white\n", 3, "h1a1"},
     {"two rights on one side of the king", "4k3/8/8/8/8/8/8/4K1RR w HG - 0 1",
-     "info string error positional: illegal castling: G is a second right on one side of the king for white\n", 1, "h1"},
+     "info string error positional: illegal castling: G is a second right on one side of the king for white\n", 1,
+     "h1"},
     {"a letter that names nothing", "4k2r/8/8/8/8/8/8/4K3 b hx - 0 1",
      "info string error positional: illegal castling: x is no castling letter\n", 4, "h8"},
 };
@@ -215,10 +218,10 @@ TEST(Fen, MaterialOutsideTheTable) {
         {"4k3/8/8/8/8/8/8/QQ2K3 w - - 0 1", true},
         {"4k3/8/8/8/8/8/8/RRR1K3 w - - 0 1", true},
         {"rr2k3/8/8/8/8/8/8/4K3 w - - 0 1", false},
-        {"4k3/8/8/8/8/8/8/B1B1K3 w - - 0 1", true},     // two dark-squared bishops
-        {"4k3/8/8/8/8/8/8/BB2K3 w - - 0 1", false},     // one of each
+        {"4k3/8/8/8/8/8/8/B1B1K3 w - - 0 1", true},  // two dark-squared bishops
+        {"4k3/8/8/8/8/8/8/BB2K3 w - - 0 1", false},  // one of each
         {"4kbb1/8/8/8/8/8/8/4K3 w - - 0 1", false},
-        {"4k1b1/8/b7/8/8/8/8/4K3 w - - 0 1", true},     // two light-squared bishops
+        {"4k1b1/8/b7/8/8/8/8/4K3 w - - 0 1", true},  // two light-squared bishops
         {"nnn1k3/8/8/8/8/8/8/4K3 w - - 0 1", true},
         {"nn2k3/8/8/8/8/8/8/4K3 w - - 0 1", false},
     };

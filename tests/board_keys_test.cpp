@@ -44,17 +44,17 @@ TEST(Keys, DrawOrderFollowsTheGeneratorAcrossBlockEnds) {
         int key_number;  // 1-based, as drawn
         uint64_t expected;
     } const cases[] = {
-        {1, key(1, 2)},                  // output 0 of the first block is passed over
+        {1, key(1, 2)},  // output 0 of the first block is passed over
         {2, key(4, 5)},
         {3, key(7, 8)},
-        {208, key(622, 623)},            // the first block ends exactly
-        {209, key(624, 625)},            // a fresh block is taken without a skip
+        {208, key(622, 623)},  // the first block ends exactly
+        {209, key(624, 625)},  // a fresh block is taken without a skip
         {210, key(627, 628)},
         {416, key(624 + 621, 624 + 622)},
-        {417, key(624 + 623, 1248)},     // the key straddles two blocks
+        {417, key(624 + 623, 1248)},  // the key straddles two blocks
         {418, key(1248 + 2, 1248 + 3)},
         {624, key(1248 + 620, 1248 + 621)},
-        {625, key(1248 + 623, -1)},      // low half zero: piece_keys[9][43]
+        {625, key(1248 + 623, -1)},  // low half zero: piece_keys[9][43]
         {626, key(1872, 1873)},
         {627, key(1872 + 3, 1872 + 4)},
     };
@@ -75,7 +75,8 @@ TEST(Keys, PositionKeysComposeFromTheTables) {
     read_fen(START_FEN);
     const uint64_t start = pos->hash_key;
     uint64_t expected = side_key ^ castle_keys[15];
-    uint64_t pawns = PAWN_KEY_BASE ^ castle_keys[15] ^ piece_keys[KING][sq("e1")] ^ piece_keys[BLACK_OFFSET + KING][sq("e8")];
+    uint64_t pawns =
+        PAWN_KEY_BASE ^ castle_keys[15] ^ piece_keys[KING][sq("e1")] ^ piece_keys[BLACK_OFFSET + KING][sq("e8")];
     for (Square s = 0; s < 64; ++s) {
         const int code = board.squares[s];
         if (!code) continue;

@@ -5,8 +5,8 @@
 #include "board/attacks.h"
 #include "board/keys.h"
 #include "board/makemove.h"
-#include "tests/support/board_support.h"
 #include "eval/material.h"
+#include "tests/support/board_support.h"
 
 namespace {
 
@@ -30,7 +30,7 @@ struct MoveCase {
     const char* fen;
     const char* move;
     Move special;
-    int castling;    // after the move
+    int castling;  // after the move
     int fifty;
     const char* ep;  // nullptr: none
     int captured;
@@ -40,8 +40,8 @@ struct MoveCase {
 };
 
 const MoveCase CASES[] = {
-    {"White castles short", "r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 5 9", "e1g1", MOVE_CASTLE, 12, 0, nullptr, 0, "f1",
-     ROOK, false},
+    {"White castles short", "r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 5 9", "e1g1", MOVE_CASTLE, 12, 0, nullptr, 0, "f1", ROOK,
+     false},
     {"Black castles long", "r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 5 9", "e8c8", MOVE_CASTLE, 3, 0, nullptr, 0, "d8",
      BLACK_OFFSET + ROOK, false},
     {"rook leaving h1", "r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 5 9", "h1h2", 0, 14, 6, nullptr, 0, "h1", EMPTY, false},
@@ -58,16 +58,15 @@ const MoveCase CASES[] = {
      EMPTY, false},
     {"Black takes en passant", "4k3/8/8/8/3pP3/8/8/4K3 b - e3 0 1", "d4e3", MOVE_EN_PASSANT, 0, 0, nullptr, 0, "e4",
      EMPTY, false},
-    {"bishop promotion on a light square", "4k3/P7/8/8/8/8/8/4K3 w - - 0 1", "a7a8", MOVE_PROMO_BISHOP, 0, 0,
-     nullptr, 0, "a8", BISHOP_LIGHT, false},
-    {"bishop promotion on a dark square", "4k3/1P6/8/8/8/8/8/4K3 w - - 0 1", "b7b8", MOVE_PROMO_BISHOP, 0, 0,
-     nullptr, 0, "b8", BISHOP_DARK, false},
+    {"bishop promotion on a light square", "4k3/P7/8/8/8/8/8/4K3 w - - 0 1", "a7a8", MOVE_PROMO_BISHOP, 0, 0, nullptr,
+     0, "a8", BISHOP_LIGHT, false},
+    {"bishop promotion on a dark square", "4k3/1P6/8/8/8/8/8/4K3 w - - 0 1", "b7b8", MOVE_PROMO_BISHOP, 0, 0, nullptr,
+     0, "b8", BISHOP_DARK, false},
     {"Black bishop promotion on a dark square", "4k3/8/8/8/8/8/p7/4K3 b - - 0 1", "a2a1", MOVE_PROMO_BISHOP, 0, 0,
      nullptr, 0, "a1", BLACK_OFFSET + BISHOP_DARK, false},
-    {"second queen", "4k3/P7/8/8/8/8/8/Q3K3 w - - 0 1", "a7a8", MOVE_PROMO_QUEEN, 0, 0, nullptr, 0, "a8", QUEEN,
-     true},
-    {"second knight is marked for the table to re-check", "4k3/P7/8/8/8/8/8/N3K3 w - - 0 1", "a7a8",
-     MOVE_PROMO_KNIGHT, 0, 0, nullptr, 0, "a8", KNIGHT, true},
+    {"second queen", "4k3/P7/8/8/8/8/8/Q3K3 w - - 0 1", "a7a8", MOVE_PROMO_QUEEN, 0, 0, nullptr, 0, "a8", QUEEN, true},
+    {"second knight is marked for the table to re-check", "4k3/P7/8/8/8/8/8/N3K3 w - - 0 1", "a7a8", MOVE_PROMO_KNIGHT,
+     0, 0, nullptr, 0, "a8", KNIGHT, true},
     {"first rook", "4k3/P7/8/8/8/8/8/N3K3 w - - 0 1", "a7a8", MOVE_PROMO_ROOK, 0, 0, nullptr, 0, "a8", ROOK, false},
     {"capturing promotion on a rook's home", "4k3/8/8/8/8/8/1p6/R3K3 b Q - 3 1", "b2a1", MOVE_PROMO_KNIGHT, 0, 0,
      nullptr, ROOK, "a1", BLACK_OFFSET + KNIGHT, false},

@@ -11,10 +11,10 @@
 
 #include "board/castling.h"
 #include "board/makemove.h"
-#include "tests/support/board_support.h"
 #include "eval/attack_maps.h"
 #include "eval/material.h"
 #include "movegen/movegen.h"
+#include "tests/support/board_support.h"
 
 namespace {
 

@@ -145,8 +145,8 @@ TEST_F(Analysis, InspectingLeavesTheSearchAsItWas) {
 }
 
 TEST_F(Analysis, BrokenPositionsAreRefusedWithAnInfoString) {
-    for (const char* fen : {"8/8/8/8/8/8/8/8 w - - 0 1", "4k3/8/8/8/8/8/8/8 w - - 0 1",
-                            "P3k3/8/8/8/8/8/8/4K3 w - - 0 1"}) {
+    for (const char* fen :
+         {"8/8/8/8/8/8/8/8 w - - 0 1", "4k3/8/8/8/8/8/8/8 w - - 0 1", "P3k3/8/8/8/8/8/8/4K3 w - - 0 1"}) {
         engine.send(std::string("position fen ") + fen);
         sync_engine(engine);
         for (const char* command : {"d", "eval", "go perft 2"}) {

@@ -81,7 +81,8 @@ TEST_F(Chess960Search, PerftListsCastlingAsKingTakesRook) {
         "f1g1: 3", "f1e1: 5", "f1e2: 5", "f1f2: 5", "f1g2: 5", "g1g2: 5", "g1g3: 5",
         "g1g4: 5", "g1g5: 5", "g1g6: 5", "g1g7: 2", "g1g8: 3", "h1f2: 5", "h1g3: 5",
     };
-    EXPECT_EQ(std::set<std::string>(divide.begin(), divide.end()), std::set<std::string>(expected.begin(), expected.end()));
+    EXPECT_EQ(std::set<std::string>(divide.begin(), divide.end()),
+              std::set<std::string>(expected.begin(), expected.end()));
     EXPECT_EQ(divide.size(), expected.size());
 }
 

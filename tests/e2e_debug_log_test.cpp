@@ -7,8 +7,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "tests/support/regex_support.h"
 #include "tests/support/e2e_search_support.h"
+#include "tests/support/regex_support.h"
 
 namespace {
 

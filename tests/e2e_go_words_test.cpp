@@ -1,8 +1,8 @@
 // The words of "go" beyond clocks and depth, through the real binary over
 // pipes: node and mate limits, a restricted root, mixed limits, "go ponder"
 // whatever the Ponder option, overdrawn clocks and "go perft".
-#include "tests/support/regex_support.h"
 #include "tests/support/e2e_search_support.h"
+#include "tests/support/regex_support.h"
 
 namespace {
 
@@ -39,12 +39,12 @@ struct GoCase {
     const char* position;
     const char* earlier_go;  // searched first in the same position
     const char* go;
-    uint64_t nodes;      // the final count lies in [nodes, nodes + a thousandth + 16]
-    int depth;           // the final depth
-    int depth_below;     // the final depth is smaller
-    const char* moves;   // the answer and every reported first move are among these
+    uint64_t nodes;  // the final count lies in [nodes, nodes + a thousandth + 16]
+    int depth;  // the final depth
+    int depth_below;  // the final depth is smaller
+    const char* moves;  // the answer and every reported first move are among these
     const char* answer;  // the move played
-    const char* score;   // part of the final line
+    const char* score;  // part of the final line
 };
 
 const GoCase GO_CASES[] = {

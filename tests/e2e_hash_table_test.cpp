@@ -127,7 +127,7 @@ constexpr bool SANITIZED = false;
 struct RefusedCase {
     const char* name;
     long address_space_mb;  // the engine's limit; about 140 MB are its own
-    long table_mb;          // the table in use after "Hash 1024"
+    long table_mb;  // the table in use after "Hash 1024"
 };
 void PrintTo(const RefusedCase& c, std::ostream* os) { *os << c.name; }
 
@@ -153,8 +153,8 @@ TEST_P(RefusedHash, SaysTheSizeInUseAndSearches) {
     engine.send("setoption name Hash value 1024");
     const std::vector<std::string> said = sync_by_uci(engine);
     ASSERT_EQ(said.size(), 1u);
-    EXPECT_EQ(said[0], "info string Hash 1024 MB could not be allocated: the table has " + std::to_string(c.table_mb) +
-                           " MB");
+    EXPECT_EQ(said[0],
+              "info string Hash 1024 MB could not be allocated: the table has " + std::to_string(c.table_mb) + " MB");
     EXPECT_NEAR(status_kb(engine.pid, "VmSize:") / 1024, c.table_mb + 12, 12);
     engine.send("position startpos moves e2e4");
     engine.send("isready");

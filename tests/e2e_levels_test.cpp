@@ -103,7 +103,8 @@ TEST_F(Levels, WeakenedAnswersKeepToSearchmoves) {
     for (int elo : {400, 700, 1000, 1319, 1320, 1800}) {
         for (int seed = 1; seed <= 4; ++seed) {
             set_level(true, elo, MAX_SKILL, seed);
-            const std::vector<std::string> w = words_of(search(position, "go depth 5 searchmoves g1f1 d1d7 h2h3").lines.back());
+            const std::vector<std::string> w =
+                words_of(search(position, "go depth 5 searchmoves g1f1 d1d7 h2h3").lines.back());
             EXPECT_TRUE(w[1] == "g1f1" || w[1] == "d1d7" || w[1] == "h2h3") << elo << " " << w[1];
         }
         for (const char* position_args : POSITIONS) search(position_args, "go nodes 100000");

@@ -21,7 +21,8 @@ int comparable_score(const std::string& kind, int value) {
 // The numbered lines of a search, grouped into the blocks that start with
 // "multipv 1".
 std::vector<std::vector<PvLine>> line_blocks(const std::vector<std::string>& lines) {
-    static const std::regex numbered("info depth ([0-9]+) seldepth [0-9]+ multipv ([0-9]+) score (cp|mate) (-?[0-9]+) .* pv (.*)");
+    static const std::regex numbered(
+        "info depth ([0-9]+) seldepth [0-9]+ multipv ([0-9]+) score (cp|mate) (-?[0-9]+) .* pv (.*)");
     std::vector<std::vector<PvLine>> blocks;
     for (const std::string& l : lines) {
         std::smatch m;
@@ -75,8 +76,8 @@ protected:
 }  // namespace
 
 TEST_F(MultiPv, MiddlegameShowsTheBestLinesOfEveryIteration) {
-    const auto blocks = expect_lines("fen r1bq1rk1/2p1bppp/p1np1n2/1p2p3/4P3/1BP2N1P/PP1P1PP1/RNBQR1K1 b - - 0 9",
-                                     "go depth 9", 4, 4);
+    const auto blocks =
+        expect_lines("fen r1bq1rk1/2p1bppp/p1np1n2/1p2p3/4P3/1BP2N1P/PP1P1PP1/RNBQR1K1 b - - 0 9", "go depth 9", 4, 4);
     // Every iteration shows its lines, and the search ends with the last
     // iteration's lines again.
     ASSERT_EQ(blocks.size(), 10u);

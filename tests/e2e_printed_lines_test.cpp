@@ -2,8 +2,8 @@
 // here on the engine's own board: a score never shows a mate that no search
 // found, a line stops at a draw by the rules, and a mating line is no longer
 // than its mate.
-#include "tests/support/regex_support.h"
 #include "tests/support/e2e_search_support.h"
+#include "tests/support/regex_support.h"
 
 namespace {
 
@@ -170,8 +170,8 @@ TEST_F(PrintedLines, MatingLinesAreNoLongerThanTheirMate) {
         ASSERT_FALSE(shown.empty()) << c.game;
         for (const ShownLine& s : shown) {
             if (!s.mate) continue;
-            const std::string text = c.game + std::string(": mate ") + std::to_string(s.value) + " " +
-                                     testing::PrintToString(s.pv);
+            const std::string text =
+                c.game + std::string(": mate ") + std::to_string(s.value) + " " + testing::PrintToString(s.pv);
             EXPECT_LE(int(s.pv.size()), plies_claimed(s.value)) << text;
             const Replayed r = replay(c.game, s.pv);
             ASSERT_TRUE(r.legal) << text;

@@ -14,7 +14,7 @@ struct SearchMovesCase {
     const char* name;
     std::vector<std::string> options;
     const char* position;
-    const char* go;              // ends with the list
+    const char* go;  // ends with the list
     std::vector<std::string> allowed;  // the legal moves of the list
     int tries;
 };
@@ -85,8 +85,12 @@ const HeldCase HELD_CASES[] = {
     {"infinite_movetime", {}, nullptr, "startpos", "go infinite movetime 100", "isready"},
     {"infinite_nodes", {}, nullptr, "startpos", "go infinite nodes 1000", "isready"},
     {"infinite_mate", {}, nullptr, "fen 6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1", "go mate 1 infinite", "ponderhit"},
-    {"infinite_strength", {"UCI_LimitStrength value true", "UCI_Elo value 1320"}, nullptr, "startpos",
-     "go infinite nodes 100", "ponderhit"},
+    {"infinite_strength",
+     {"UCI_LimitStrength value true", "UCI_Elo value 1320"},
+     nullptr,
+     "startpos",
+     "go infinite nodes 100",
+     "ponderhit"},
 };
 
 class HeldAnswer : public EngineSearch, public ::testing::WithParamInterface<HeldCase> {};
@@ -119,14 +123,14 @@ struct KeptCase {
     const char* option;
     const char* position;
     const char* command;
-    const char* last;      // the start of the reply's last line
+    const char* last;  // the start of the reply's last line
     const char* expected;  // part of a line of the reply
 };
 void PrintTo(const KeptCase& c, std::ostream* os) { *os << c.name; }
 
 const KeptCase KEPT_CASES[] = {
-    {"chess960", "UCI_Chess960 value true", "fen r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", "go perft 1",
-     "Nodes searched", "e1h1: 1"},
+    {"chess960", "UCI_Chess960 value true", "fen r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", "go perft 1", "Nodes searched",
+     "e1h1: 1"},
     {"multipv", "MultiPV value 2", "startpos", "go depth 3", "bestmove", " multipv 2 "},
 };
 
@@ -140,9 +144,9 @@ TEST_P(RepeatedUci, KeepsTheOptions) {
     engine.send(std::string("position ") + c.position);
     engine.send(c.command);
     const std::vector<std::string> reply = engine.read_until(c.last, true);
-    EXPECT_TRUE(std::any_of(reply.begin(), reply.end(),
-                            [&](const std::string& l) { return l.find(c.expected) != std::string::npos; }))
-        << c.expected;
+    EXPECT_TRUE(std::any_of(reply.begin(), reply.end(), [&](const std::string& l) {
+        return l.find(c.expected) != std::string::npos;
+    })) << c.expected;
 }
 
 INSTANTIATE_TEST_SUITE_P(Transcripts, RepeatedUci, ::testing::ValuesIn(KEPT_CASES),

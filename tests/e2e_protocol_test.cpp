@@ -7,10 +7,10 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
-#include "tests/support/regex_support.h"
 #include <string>
 #include <thread>
 #include <vector>
+#include "tests/support/regex_support.h"
 
 #include "tests/support/engine_process.h"
 #include "tests/support/long_game_support.h"
@@ -97,10 +97,30 @@ TEST(Handshake, BannerThenUciReplyWordForWord) {
 // Lines that name no command exactly are ignored without a word.
 TEST(Handshake, NearMissesGetNoReply) {
     Engine engine;
-    for (const char* line : {"Uci", "UCI", "ucix", "uci x", "isreadyy", "readyok", "Quit", "qui t", "stop", "ponderhit",
-                             "ucinewgame ", "", " ", "   \t  ", "\t", "\r", "hello world",
-                             "setoption", "setoption name", "setoption value 4 name Hash", "position",
-                             "positions", "position ", "position moves"}) {
+    for (const char* line : {"Uci",
+                             "UCI",
+                             "ucix",
+                             "uci x",
+                             "isreadyy",
+                             "readyok",
+                             "Quit",
+                             "qui t",
+                             "stop",
+                             "ponderhit",
+                             "ucinewgame ",
+                             "",
+                             " ",
+                             "   \t  ",
+                             "\t",
+                             "\r",
+                             "hello world",
+                             "setoption",
+                             "setoption name",
+                             "setoption value 4 name Hash",
+                             "position",
+                             "positions",
+                             "position ",
+                             "position moves"}) {
         EXPECT_TRUE(reply_to(engine, line).empty()) << '"' << line << '"';
     }
 }
@@ -112,7 +132,7 @@ TEST(Input, BlanksSeparateWords) {
     const struct {
         const char* line;
         const char* then;
-        const char* ends;   // the start of the reply's last line
+        const char* ends;  // the start of the reply's last line
         const char* holds;  // text one of its lines holds
     } cases[] = {
         {"isready ", "", "readyok", "readyok"},
@@ -122,7 +142,8 @@ TEST(Input, BlanksSeparateWords) {
         {"uci ", "", "uciok", "id name"},
         {"\t uci", "", "uciok", "id name"},
         {"position startpos   moves e2e4", "d", "Fen:", "Fen: rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b"},
-        {"position   startpos moves e2e4 \t e7e5", "d", "Fen:", "Fen: rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w"},
+        {"position   startpos moves e2e4 \t e7e5", "d",
+         "Fen:", "Fen: rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w"},
         {"position\tfen  8/8/8/4k3/8/8/8/4K2R  w  K  -  0  1", "d", "Fen:", "Fen: 8/8/8/4k3/8/8/8/4K2R w K - 0 1"},
         {"setoption  name  MultiPV  value  3", "go depth 2", "bestmove", " multipv 3 "},
         {"setoption name UCI_ShowWDL value  true", "go depth 2", "bestmove", " wdl "},
@@ -222,7 +243,7 @@ struct GoneReader {
     const char* name;
     bool default_sigpipe;
     const char* before;  // sent while the output is still read
-    const char* after;   // sent once it is not
+    const char* after;  // sent once it is not
 };
 void PrintTo(const GoneReader& c, std::ostream* os) { *os << c.name; }
 
@@ -333,9 +354,8 @@ bool ponders(Engine& engine) {
     engine.send("position startpos");
     engine.send("go wtime 25000 btime 25000 depth 6");
     const std::vector<std::string> lines = engine.read_until("bestmove", true);
-    return std::any_of(lines.begin(), lines.end(), [](const std::string& l) {
-        return std::regex_match(l, std::regex("info depth [0-9]+"));
-    });
+    return std::any_of(lines.begin(), lines.end(),
+                       [](const std::string& l) { return std::regex_match(l, std::regex("info depth [0-9]+")); });
 }
 
 TEST(Options, PonderValuesKeptByUci) {
@@ -376,9 +396,11 @@ const BadPosition BAD_POSITIONS[] = {
     {"truncated_fen", "position fen rnbqkbnr/pppppppp/8", {warning("king white != 1")}},
     {"fen_keyword_alone", "position fen", {warning("king white != 1"), warning("king black != 1")}},
     {"no_kings", "position fen 8/8/8/8/8/8/8/8 w - - 0 1", {warning("king white != 1"), warning("king black != 1")}},
-    {"several_kings", "position fen k3k3/8/8/8/8/8/8/3KKK2 w - - 0 1",
+    {"several_kings",
+     "position fen k3k3/8/8/8/8/8/8/3KKK2 w - - 0 1",
      {warning("king white != 1"), warning("king black != 1")}},
-    {"more_than_16_men", "position fen 4k3/8/8/8/8/NNNNNNNN/PPPPPPPP/RNBQKBNR w - - 0 1",
+    {"more_than_16_men",
+     "position fen 4k3/8/8/8/8/NNNNNNNN/PPPPPPPP/RNBQKBNR w - - 0 1",
      {warning("piece white > 16")}},
     {"pawn_on_rank_eight", "position fen P3k3/8/8/8/8/8/8/4K3 w - - 0 1", {warning("pawn rank one or eight")}},
     {"pawn_on_rank_one", "position fen 4k3/8/8/8/8/8/8/p3K3 b - - 0 1", {warning("pawn rank one or eight")}},
@@ -392,11 +414,14 @@ const BadPosition BAD_POSITIONS[] = {
     {"truncated_move", "position startpos moves e2e4 e7", {refusal("e7")}},
     {"move_with_a_trailing_letter", "position startpos moves e2e4x", {refusal("e2e4x")}},
     {"castling_written_as_king_takes_rook",
-     "position startpos moves e2e4 e7e5 g1f3 b8c6 f1c4 g8f6 e1h1 f8c5", {refusal("e1h1")}},
+     "position startpos moves e2e4 e7e5 g1f3 b8c6 f1c4 g8f6 e1h1 f8c5",
+     {refusal("e1h1")}},
     {"pinned_man_moves", "position fen 4k3/4r3/8/8/8/8/4B3/4K3 w - - 0 1 moves e2d3 e7e1", {refusal("e2d3")}},
-    {"promotion_without_letter", "position fen 4k3/1P6/8/8/8/8/8/4K3 w - - 0 1 moves b7b8 b7b8Q b7b8k",
+    {"promotion_without_letter",
+     "position fen 4k3/1P6/8/8/8/8/8/4K3 w - - 0 1 moves b7b8 b7b8Q b7b8k",
      {refusal("b7b8")}},
-    {"moves_after_broken_position", "position fen 8/8/8/8/8/8/8/K7 w - - 0 1 moves a1a2 a2a3",
+    {"moves_after_broken_position",
+     "position fen 8/8/8/8/8/8/8/K7 w - - 0 1 moves a1a2 a2a3",
      {warning("king black != 1"), refusal("a1a2")}},
 };
 

@@ -38,10 +38,23 @@ const char* const FENS[] = {
 };
 
 const char* const OPTIONS[] = {
-    "Threads value 1", "Threads value 2", "Threads value 4", "MultiPV value 1", "MultiPV value 3",
-    "Hash value 4", "Hash value 16", "Hash value 64", "Move on Ponderhit value Never",
-    "Move on Ponderhit value Sometimes", "Move on Ponderhit value Always", "UCI_LimitStrength value true",
-    "UCI_LimitStrength value false", "UCI_Elo value 1320", "UCI_Elo value 2000", "Ponder value true", "Clear Hash",
+    "Threads value 1",
+    "Threads value 2",
+    "Threads value 4",
+    "MultiPV value 1",
+    "MultiPV value 3",
+    "Hash value 4",
+    "Hash value 16",
+    "Hash value 64",
+    "Move on Ponderhit value Never",
+    "Move on Ponderhit value Sometimes",
+    "Move on Ponderhit value Always",
+    "UCI_LimitStrength value true",
+    "UCI_LimitStrength value false",
+    "UCI_Elo value 1320",
+    "UCI_Elo value 2000",
+    "Ponder value true",
+    "Clear Hash",
 };
 
 class Client {
@@ -180,9 +193,18 @@ private:
         const int words = pick(4);
         for (int i = 0; i < words; ++i) {
             switch (pick(6)) {
-            case 0: g.text += " depth " + std::to_string(1 + pick(6)); g.limited = true; break;
-            case 1: g.text += " nodes " + std::to_string(pick(20000)); g.limited = true; break;
-            case 2: g.text += " movetime " + std::to_string(1 + pick(50)); g.limited = true; break;
+            case 0:
+                g.text += " depth " + std::to_string(1 + pick(6));
+                g.limited = true;
+                break;
+            case 1:
+                g.text += " nodes " + std::to_string(pick(20000));
+                g.limited = true;
+                break;
+            case 2:
+                g.text += " movetime " + std::to_string(1 + pick(50));
+                g.limited = true;
+                break;
             case 3:
                 g.text += " wtime " + std::to_string(50 + pick(2000)) + " btime " + std::to_string(50 + pick(2000));
                 if (chance(50)) g.text += " winc 10 binc 10";
@@ -199,7 +221,10 @@ private:
                     }
                 }
                 break;
-            default: g.text += " mate " + std::to_string(1 + pick(3)) + " depth 5"; g.limited = true; break;
+            default:
+                g.text += " mate " + std::to_string(1 + pick(3)) + " depth 5";
+                g.limited = true;
+                break;
             }
         }
         if (chance(12)) {
@@ -238,7 +263,10 @@ private:
                 break;
             case 2: send_option(); break;
             case 3: send(pick(2) ? "d" : "eval"); break;  // idle or not, the position stays
-            default: send("stop"); held = unsettled = false; break;
+            default:
+                send("stop");
+                held = unsettled = false;
+                break;
             }
         }
         if (found.empty() && (held || unsettled)) {

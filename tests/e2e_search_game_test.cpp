@@ -27,14 +27,13 @@ TEST(SelfPlay, ShortGameOfLegalMovesWithinTheClock) {
         set_game(position);
         const std::vector<std::string> legal = legal_move_texts();
         const int side = board.side_to_move;
-        const bool drawn = pos->fifty_count >= 100 || ++seen[position_identity()] >= 3 ||
-                           popcount(board.occupied) == 2;
+        const bool drawn = pos->fifty_count >= 100 || ++seen[position_identity()] >= 3 || popcount(board.occupied) == 2;
         if (drawn) break;
 
         engine.send("position " + position);
         const std::string go = "go wtime " + std::to_string(clock_ms[White]) + " btime " +
-                               std::to_string(clock_ms[Black]) + " winc " + std::to_string(INCREMENT_MS) +
-                               " binc " + std::to_string(INCREMENT_MS);
+            std::to_string(clock_ms[Black]) + " winc " + std::to_string(INCREMENT_MS) + " binc " +
+            std::to_string(INCREMENT_MS);
         const int64_t start = wall_ms();
         engine.send(go);
         const std::vector<std::string> lines = engine.read_until("bestmove", true, 10000);

@@ -21,8 +21,10 @@ static void expect_search_lines(const std::vector<std::string>& lines) {
             ASSERT_TRUE(std::regex_search(l, m, std::regex(" nps ([0-9]+)")));
             EXPECT_EQ(std::stoull(m[1]) % 1000, 0u) << l;
         } else {
-            EXPECT_TRUE(std::regex_match(l, std::regex("info depth [0-9]+|info currmove \\S+ currmovenumber [0-9]+|"
-                                                       "info time [0-9]+ nodes [0-9]+ nps [0-9]+ hashfull [0-9]+ cpuload [0-9]+")))
+            EXPECT_TRUE(
+                std::regex_match(l,
+                                 std::regex("info depth [0-9]+|info currmove \\S+ currmovenumber [0-9]+|"
+                                            "info time [0-9]+ nodes [0-9]+ nps [0-9]+ hashfull [0-9]+ cpuload [0-9]+")))
                 << l;
         }
     }
@@ -87,8 +89,7 @@ TEST_F(EngineSearch, OtherCommandsDuringASearchAreDropped) {
     engine.send("position startpos moves e2e4");
     engine.send("go infinite");
     pause_ms(100);
-    for (const char* line : {"position fen 4k3/8/8/8/8/8/8/R3K3 w Q - 0 1", "go depth 1", "uci"})
-        engine.send(line);
+    for (const char* line : {"position fen 4k3/8/8/8/8/8/8/R3K3 w Q - 0 1", "go depth 1", "uci"}) engine.send(line);
     const SearchOutcome out = answer_to("stop", 2000);
     EXPECT_FALSE(any_starts_with(out.lines, "uciok"));
     EXPECT_FALSE(any_starts_with(out.lines, "id "));
@@ -224,8 +225,8 @@ TEST_F(EngineSearch, RootWithoutLegalMoves) {
 
 TEST_F(EngineSearch, UnsearchablePositionsAnswerAtOnce) {
     const char* positions[] = {
-        "fen 8/8/8/8/8/8/8/8 w - - 0 1",               // no kings
-        "fen 4k3/8/8/8/8/8/4R3/4K3 w - - 0 1",         // the side not to move is in check
+        "fen 8/8/8/8/8/8/8/8 w - - 0 1",  // no kings
+        "fen 4k3/8/8/8/8/8/4R3/4K3 w - - 0 1",  // the side not to move is in check
         "fen rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNP w KQkq - 0 1",  // pawn on the first rank
     };
     for (const char* position : positions) {

@@ -18,9 +18,7 @@ uint64_t final_nodes(const SearchOutcome& out) {
 
 class StrengthLimit : public EngineSearch {
 protected:
-    void limit_to(int elo) {
-        set_options({"UCI_LimitStrength value true", "UCI_Elo value " + std::to_string(elo)});
-    }
+    void limit_to(int elo) { set_options({"UCI_LimitStrength value true", "UCI_Elo value " + std::to_string(elo)}); }
 };
 
 const char* const GAMES[] = {

@@ -11,8 +11,8 @@
 #include <functional>
 #include <set>
 
-#include "tests/support/regex_support.h"
 #include "tests/support/e2e_search_support.h"
+#include "tests/support/regex_support.h"
 #include "tests/support/tablebase_support.h"
 
 namespace {
@@ -86,7 +86,8 @@ std::vector<char> shared_bytes(const std::string& name) {
 
 // Puts one file into the scratch folder: a copy of a shared table, changed by edit.
 using Maker = std::function<void(const fs::path&)>;
-Maker copied(const std::string& name, std::function<void(std::vector<char>&)> edit = [](std::vector<char>&) {}) {
+Maker copied(
+    const std::string& name, std::function<void(std::vector<char>&)> edit = [](std::vector<char>&) {}) {
     return [=](const fs::path& folder) {
         std::vector<char> bytes = shared_bytes(name);
         edit(bytes);
@@ -99,10 +100,10 @@ Maker written(const std::string& name, const std::string& text) {
 
 struct LoadCase {
     const char* name;
-    std::vector<Maker> files;                            // made in the scratch folder
+    std::vector<Maker> files;  // made in the scratch folder
     std::function<std::string(const std::string&)> paths;  // the option's value, from the scratch folder
-    std::vector<std::string> left_out;                   // what each "left out" line starts with, after the path
-    std::string summary;                                 // the last info string
+    std::vector<std::string> left_out;  // what each "left out" line starts with, after the path
+    std::string summary;  // the last info string
 };
 
 std::string just_folder(const std::string& folder) { return folder; }
@@ -114,26 +115,45 @@ std::vector<LoadCase> load_cases() {
     std::string long_path(10241, 'x');  // "/xxx...": a folder name of 10 kB
     long_path[0] = '/';
     return {
-        {"a folder that does not exist", {}, [=](const std::string&) { return missing; },
-         {engine_paths(missing) + ": not a folder that can be read"}, "Syzygy: no tables loaded"},
+        {"a folder that does not exist",
+         {},
+         [=](const std::string&) { return missing; },
+         {engine_paths(missing) + ": not a folder that can be read"},
+         "Syzygy: no tables loaded"},
         {"an empty folder", {}, just_folder, {"@: holds no table files"}, "Syzygy: no tables loaded"},
         // Only the names with a table's suffix are looked at.
-        {"files that are no tables", {written("notes.txt", "tables"), written("notes.rtbw", "tables"),
-                                      copied("KQvK.rtbw"), copied("KQvK.rtbz")},
-         just_folder, {"@/notes.rtbw: not the name of a table"}, KQK_LOADED},
-        {"a table's name on other bytes", {written("KRvK.rtbw", std::string(4096, 'x')), copied("KQvK.rtbw"),
-                                           copied("KQvK.rtbz")},
-         just_folder, {"@/KRvK.rtbw: "}, KQK_LOADED},
-        {"a table cut short", {copied("KQvKR.rtbw", [](std::vector<char>& b) { b.resize(b.size() / 2); }),
-                               copied("KQvK.rtbw"), copied("KQvK.rtbz")},
-         just_folder, {"@/KQvKR.rtbw: "}, KQK_LOADED},
-        {"a table with damaged bytes", {copied("KQvKR.rtbw", [](std::vector<char>& b) { b[14] = char(b[14] ^ 0xff); }),
-                                        copied("KQvK.rtbw"), copied("KQvK.rtbz")},
-         just_folder, {"@/KQvKR.rtbw: "}, KQK_LOADED},
-        {"a path of 10 kB", {}, [=](const std::string&) { return long_path; },
-         {engine_paths(long_path).substr(0, 200) + "...: "}, "Syzygy: no tables loaded"},
-        {"a folder given twice", {copied("KQvK.rtbw"), copied("KQvK.rtbz")},
-         [](const std::string& f) { return f + TABLEBASE_PATH_SEPARATOR + f; }, {"@: named before"}, KQK_LOADED},
+        {"files that are no tables",
+         {written("notes.txt", "tables"), written("notes.rtbw", "tables"), copied("KQvK.rtbw"), copied("KQvK.rtbz")},
+         just_folder,
+         {"@/notes.rtbw: not the name of a table"},
+         KQK_LOADED},
+        {"a table's name on other bytes",
+         {written("KRvK.rtbw", std::string(4096, 'x')), copied("KQvK.rtbw"), copied("KQvK.rtbz")},
+         just_folder,
+         {"@/KRvK.rtbw: "},
+         KQK_LOADED},
+        {"a table cut short",
+         {copied("KQvKR.rtbw", [](std::vector<char>& b) { b.resize(b.size() / 2); }), copied("KQvK.rtbw"),
+          copied("KQvK.rtbz")},
+         just_folder,
+         {"@/KQvKR.rtbw: "},
+         KQK_LOADED},
+        {"a table with damaged bytes",
+         {copied("KQvKR.rtbw", [](std::vector<char>& b) { b[14] = char(b[14] ^ 0xff); }), copied("KQvK.rtbw"),
+          copied("KQvK.rtbz")},
+         just_folder,
+         {"@/KQvKR.rtbw: "},
+         KQK_LOADED},
+        {"a path of 10 kB",
+         {},
+         [=](const std::string&) { return long_path; },
+         {engine_paths(long_path).substr(0, 200) + "...: "},
+         "Syzygy: no tables loaded"},
+        {"a folder given twice",
+         {copied("KQvK.rtbw"), copied("KQvK.rtbz")},
+         [](const std::string& f) { return f + TABLEBASE_PATH_SEPARATOR + f; },
+         {"@: named before"},
+         KQK_LOADED},
     };
 }
 
@@ -166,11 +186,13 @@ TEST_F(TablebaseSearch, EachBadPathIsSaidAndTheRestLoads) {
 
 TEST_F(TablebaseSearch, SharedFolderLoadsAndAnEmptyValueUnloads) {
     int files = 0;
-    for (const auto& entry : fs::directory_iterator(syzygy_dir())) files += entry.path().extension() == ".rtbw" || entry.path().extension() == ".rtbz";
+    for (const auto& entry : fs::directory_iterator(syzygy_dir()))
+        files += entry.path().extension() == ".rtbw" || entry.path().extension() == ".rtbz";
     const std::vector<std::string> said = set_path(syzygy_dir());
     ASSERT_EQ(said.size(), 1u);
-    EXPECT_EQ(said[0], "info string Syzygy: " + std::to_string(files) + " tables found (" + std::to_string(files / 2) +
-                           " WDL, " + std::to_string(files / 2) + " DTZ), up to 5 men");
+    EXPECT_EQ(said[0],
+              "info string Syzygy: " + std::to_string(files) + " tables found (" + std::to_string(files / 2) +
+                  " WDL, " + std::to_string(files / 2) + " DTZ), up to 5 men");
     const std::string fen = "8/8/7k/6r1/8/5K2/2Q5/8 w - - 0 1";
     EXPECT_NE(tbhits_of(final_line(fen, "go depth 4")), -1);
     for (const std::string unload : {"setoption name SyzygyPath value", "setoption name SyzygyPath value <empty>"}) {
@@ -229,9 +251,9 @@ TEST_F(TablebaseSearch, WdlOfTheTablesResultIsCertain) {
         const char* fen;
         const char* wdl;
     } cases[] = {
-        {"k2K4/8/8/8/p3P3/8/8/8 w - - 0 1", "wdl 0 1000 0"},     // drawn
-        {"2K5/8/1B6/8/n5B1/k7/8/8 w - - 0 1", "wdl 0 1000 0"},   // cursed win
-        {"4k3/8/8/8/8/8/1Q6/4K3 w - - 0 1", "wdl 1000 0 0"},     // won
+        {"k2K4/8/8/8/p3P3/8/8/8 w - - 0 1", "wdl 0 1000 0"},  // drawn
+        {"2K5/8/1B6/8/n5B1/k7/8/8 w - - 0 1", "wdl 0 1000 0"},  // cursed win
+        {"4k3/8/8/8/8/8/1Q6/4K3 w - - 0 1", "wdl 1000 0 0"},  // won
     };
     for (const auto& c : cases) {
         const std::string line = final_line(c.fen, "go depth 8");
@@ -416,9 +438,9 @@ TEST_F(TablebaseSearch, TableCutShortAfterLoadingIsLeftOutAndTheSearchGoesOn) {
         const SearchOutcome out = search("fen " + std::string(c.fen), "go depth 12");
         ASSERT_FALSE(out.lines.empty());
         ASSERT_EQ(words_of(out.lines.back())[0], "bestmove");
-        EXPECT_EQ(info_strings(out.lines), std::vector<std::string>{"info string Syzygy: left out " +
-                                                                     engine_paths(cut.string()) +
-                                                                     ": changed on disk while in use"});
+        EXPECT_EQ(info_strings(out.lines),
+                  std::vector<std::string>{"info string Syzygy: left out " + engine_paths(cut.string()) +
+                                           ": changed on disk while in use"});
         // The tables kept still answer, and the next search probes them.
         EXPECT_EQ(score_of(final_line("8/8/8/3k4/8/8/8/KQ6 w - - 0 1", "go depth 4")), "cp 27999");
         set_path("");

@@ -216,8 +216,8 @@ TEST_F(ThreadsOption, OneThreadAfterThreadsSearchesAsAFreshProcess) {
 
     EngineProcess other;
     ASSERT_TRUE(other.start());
-    for (const std::string& line : std::vector<std::string>{"uci", "setoption name Threads value 4",
-                                                            "position " + position, "go depth 9"})
+    for (const std::string& line :
+         std::vector<std::string>{"uci", "setoption name Threads value 4", "position " + position, "go depth 9"})
         other.send(line);
     other.read_until("bestmove", true);
     for (const std::string& line :

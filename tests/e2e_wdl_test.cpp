@@ -1,8 +1,8 @@
 // UCI_ShowWDL through the real binary: every line with a score carries
 // "wdl W D L" after it, well formed and agreeing with the score, and no
 // line without one does; off by default.
-#include "tests/support/regex_support.h"
 #include "tests/support/e2e_search_support.h"
+#include "tests/support/regex_support.h"
 
 namespace {
 
@@ -27,9 +27,9 @@ TEST_F(ShowWdl, EveryScoredLineCarriesAWellFormedWdl) {
     set_options({"UCI_ShowWDL value true", "MultiPV value 2"});
     const char* positions[] = {
         "startpos",
-        "fen 8/8/8/4k3/8/8/4P3/4K3 w - - 0 1",           // a pawn up, likely drawn
-        "fen 4k3/8/8/8/8/8/1Q6/4K3 w - - 0 1",           // a queen up: mates
-        "fen 4k3/8/8/8/8/8/1q6/4K3 w - - 0 1",           // a queen down: is mated
+        "fen 8/8/8/4k3/8/8/4P3/4K3 w - - 0 1",  // a pawn up, likely drawn
+        "fen 4k3/8/8/8/8/8/1Q6/4K3 w - - 0 1",  // a queen up: mates
+        "fen 4k3/8/8/8/8/8/1q6/4K3 w - - 0 1",  // a queen down: is mated
         "fen r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3",
     };
     for (const char* position : positions) {

@@ -3,26 +3,26 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include "tests/support/regex_support.h"
 #include <string>
+#include "tests/support/regex_support.h"
 
-#include "tests/support/engine_support.h"
-#include "engine/limits.h"
-#include "search/tt.h"
-#include "uci/report.h"
-#include "engine/root_state.h"
 #include "engine/go.h"
+#include "engine/limits.h"
 #include "engine/report.h"
+#include "engine/root_state.h"
 #include "engine/threads.h"
+#include "search/tt.h"
+#include "tests/support/engine_support.h"
+#include "uci/report.h"
 
 TEST(ScoreText, MateDistancesAndCentipawns) {
     const struct {
         int score;
         const char* text;
     } cases[] = {
-        {0, "cp 0"},           {-57, "cp -57"},        {28976, "cp 28976"},   {-28976, "cp -28976"},
-        {29999, "mate 1"},     {29998, "mate 1"},      {29997, "mate 2"},     {28977, "mate 512"},
-        {-29998, "mate -1"},   {-29996, "mate -2"},    {-30000, "mate 0"},    {-28977, "mate -511"},
+        {0, "cp 0"},         {-57, "cp -57"},     {28976, "cp 28976"}, {-28976, "cp -28976"},
+        {29999, "mate 1"},   {29998, "mate 1"},   {29997, "mate 2"},   {28977, "mate 512"},
+        {-29998, "mate -1"}, {-29996, "mate -2"}, {-30000, "mate 0"},  {-28977, "mate -511"},
     };
     for (const auto& c : cases) EXPECT_STREQ(score_text(shown_score(c.score)), c.text) << c.score;
 }
@@ -123,7 +123,8 @@ TEST_F(Reports, PeriodicLineAdvancesItsMarks) {
     cpu_mark = 0;
     const std::string line = captured([] { print_progress(3000000); });
     std::smatch m;
-    ASSERT_TRUE(std::regex_match(line, m, std::regex("info time 3000 nodes ([0-9]+) nps ([0-9]+) hashfull [0-9]+ cpuload [0-9]+\n")))
+    ASSERT_TRUE(std::regex_match(
+        line, m, std::regex("info time 3000 nodes ([0-9]+) nps ([0-9]+) hashfull [0-9]+ cpuload [0-9]+\n")))
         << line;
     EXPECT_EQ(std::stoull(m[2]), std::stoull(m[1]) / 3000 * 1000);
     EXPECT_GT(cpu_mark, 0);
@@ -170,8 +171,9 @@ TEST_F(Reports, NoMoveIsTheNullMoveAndNoPv) {
     best_depth = 0;
     report_cpuload = false;
     const std::string line = captured([] { print_line(0, -32767, -30000, 32767); });
-    EXPECT_TRUE(std::regex_match(line, std::regex("info depth 0 seldepth [0-9]+ score mate 0 time 0 nodes [0-9]+ "
-                                                  "nps 0 hashfull [0-9]+\n")))
+    EXPECT_TRUE(std::regex_match(line,
+                                 std::regex("info depth 0 seldepth [0-9]+ score mate 0 time 0 nodes [0-9]+ "
+                                            "nps 0 hashfull [0-9]+\n")))
         << line;
     EXPECT_EQ(ponder_reply(best_move, best_score), 0u);
     EXPECT_EQ(captured([] { report_bestmove(best_move, ponder_reply(best_move, best_score)); }), "bestmove 0000\n");

@@ -6,14 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "board/makemove.h"
+#include "engine/go.h"
+#include "engine/hooks.h"
+#include "engine/limits.h"
+#include "engine/root_state.h"
 #include "search/tt.h"
 #include "tests/support/engine_support.h"
-#include "engine/limits.h"
 #include "uci/go.h"
-#include "engine/root_state.h"
-#include "engine/hooks.h"
-#include "engine/go.h"
-#include "board/makemove.h"
 
 static std::string text_of(Move m) {
     char text[8];
@@ -49,7 +49,7 @@ TEST(FixedDepthSearch, RootWithoutLegalMoves) {
         int score;
     } cases[] = {
         {"startpos moves f2f3 e7e5 g2g4 d8h4", -30000},  // White is mated
-        {"fen 7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", 0},        // Black is stalemated
+        {"fen 7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", 0},  // Black is stalemated
         {"fen 8/8/8/8/8/6k1/5q2/7K w - - 0 1", 0},
     };
     for (const auto& c : cases) {
@@ -61,9 +61,7 @@ TEST(FixedDepthSearch, RootWithoutLegalMoves) {
 }
 
 TEST(FixedDepthSearch, OneIterationPerPlyAndAtLeastOne) {
-    const struct {
-        int plies, depth;
-    } cases[] = {{0, 2}, {1, 2}, {2, 4}, {3, 6}, {5, 10}};
+    const struct { int plies, depth; } cases[] = {{0, 2}, {1, 2}, {2, 4}, {3, 6}, {5, 10}};
     for (const auto& c : cases) {
         set_game("startpos moves d2d4 g8f6");
         search_fixed_depth(c.plies);
@@ -130,7 +128,7 @@ TEST(SearchStart, RepetitionListOfTheGame) {
 
     detached_go("go depth 3");
     for (int i = 0; i < 4; ++i) EXPECT_EQ(rep_keys[i], keys[i]) << i;  // repeated at i + 4
-    for (int i = 4; i < 8; ++i) EXPECT_EQ(rep_keys[i], 0u) << i;       // not again before the root
+    for (int i = 4; i < 8; ++i) EXPECT_EQ(rep_keys[i], 0u) << i;  // not again before the root
     EXPECT_EQ(rep_keys[8], keys[8]);
     EXPECT_EQ(ply_stack[1].move, 0);
 

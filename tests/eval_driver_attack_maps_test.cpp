@@ -85,24 +85,25 @@ Maps walked_maps() {
         Square k = kings[them];
         Bitboard a = 0, between = ~0ull;
         switch (piece_kind(code)) {
-            case PAWN: {
-                int r = rank_of(s) + (c == White ? 1 : -1);
-                for (int df : {-1, 1})
-                    if (on_board(file_of(s) + df, r)) a |= bit(make_square(file_of(s) + df, r));
-                break;
-            }
-            case KNIGHT: a = leaper(s, STEPS_KNIGHT, 8); break;
-            case KING: a = leaper(s, STEPS_KING, 8); break;
-            case BISHOP_LIGHT:
-            case BISHOP_DARK: slide(s, STEPS_DIAGONAL, k, a, between); break;
-            case ROOK: slide(s, STEPS_STRAIGHT, k, a, between); break;
-            case QUEEN:
-                slide(s, STEPS_DIAGONAL, k, a, between);
-                slide(s, STEPS_STRAIGHT, k, a, between);
-                break;
+        case PAWN: {
+            int r = rank_of(s) + (c == White ? 1 : -1);
+            for (int df : {-1, 1})
+                if (on_board(file_of(s) + df, r)) a |= bit(make_square(file_of(s) + df, r));
+            break;
+        }
+        case KNIGHT: a = leaper(s, STEPS_KNIGHT, 8); break;
+        case KING: a = leaper(s, STEPS_KING, 8); break;
+        case BISHOP_LIGHT:
+        case BISHOP_DARK: slide(s, STEPS_DIAGONAL, k, a, between); break;
+        case ROOK: slide(s, STEPS_STRAIGHT, k, a, between); break;
+        case QUEEN:
+            slide(s, STEPS_DIAGONAL, k, a, between);
+            slide(s, STEPS_STRAIGHT, k, a, between);
+            break;
         }
         m.attacks[c] |= a;
-        if (a & bit(k)) m.checkers[them] |= bit(s);
+        if (a & bit(k))
+            m.checkers[them] |= bit(s);
         else if (between != ~0ull && popcount(between) == 1) {
             m.blockers[them] |= between;
             m.pinner[c][lsb(between)] = uint8_t(s);
@@ -148,7 +149,7 @@ struct BlockerCase {
     const char* fen;
     const char* checkers;  // of the Black king
     const char* blockers;  // of the Black king
-    const char* pinner;    // White slider behind the first blocker
+    const char* pinner;  // White slider behind the first blocker
 };
 
 Bitboard set_of(const char* names) {
@@ -158,13 +159,13 @@ Bitboard set_of(const char* names) {
 }
 
 const BlockerCase BLOCKER_CASES[] = {
-    {"4k3/8/8/4n3/8/8/8/4R1K1 w - - 0 1", "", "e5", "e1"},     // pinned knight
-    {"4k3/8/4p3/4n3/8/8/8/4R1K1 w - - 0 1", "", "", ""},       // two men between: no blocker
-    {"4k3/3N4/8/1B6/8/8/8/4K3 w - - 0 1", "", "d7", "b5"},     // own knight: discovered check
-    {"4k3/8/8/8/8/8/8/4QK2 b - - 0 1", "e1", "", ""},          // a checker is no blocker
-    {"4k3/8/3N4/8/8/8/8/4RK2 b - - 0 1", "d6 e1", "", ""},     // double check
-    {"4k3/3P4/8/8/8/8/8/4K3 b - - 0 1", "d7", "", ""},         // pawn check
-    {"4k3/8/2R5/8/Q7/8/8/4K3 w - - 0 1", "", "c6", "a4"},      // queen behind its own rook
+    {"4k3/8/8/4n3/8/8/8/4R1K1 w - - 0 1", "", "e5", "e1"},  // pinned knight
+    {"4k3/8/4p3/4n3/8/8/8/4R1K1 w - - 0 1", "", "", ""},  // two men between: no blocker
+    {"4k3/3N4/8/1B6/8/8/8/4K3 w - - 0 1", "", "d7", "b5"},  // own knight: discovered check
+    {"4k3/8/8/8/8/8/8/4QK2 b - - 0 1", "e1", "", ""},  // a checker is no blocker
+    {"4k3/8/3N4/8/8/8/8/4RK2 b - - 0 1", "d6 e1", "", ""},  // double check
+    {"4k3/3P4/8/8/8/8/8/4K3 b - - 0 1", "d7", "", ""},  // pawn check
+    {"4k3/8/2R5/8/Q7/8/8/4K3 w - - 0 1", "", "c6", "a4"},  // queen behind its own rook
 };
 
 TEST_F(AttackMaps, WorkedCheckersAndBlockers) {

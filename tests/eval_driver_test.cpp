@@ -27,8 +27,10 @@ void play(const char* fen, const char* move, Move special = 0) {
     read_fen(fen);
     clear_eval_cache();
     Move m = move_of(move, special);
-    if (board.side_to_move == White) make_move<White>(m);
-    else make_move<Black>(m);
+    if (board.side_to_move == White)
+        make_move<White>(m);
+    else
+        make_move<Black>(m);
 }
 
 int white_view(int score) { return board.side_to_move == White ? score : -score; }
@@ -55,8 +57,11 @@ struct Result {
 };
 
 Result result() {
-    return {pos->eval_score, pos->positional_score, pos->lazy_margin,
-            {pos->white_attacks, pos->black_attacks}, {pos->white_king_checkers, pos->black_king_checkers},
+    return {pos->eval_score,
+            pos->positional_score,
+            pos->lazy_margin,
+            {pos->white_attacks, pos->black_attacks},
+            {pos->white_king_checkers, pos->black_king_checkers},
             {pos->white_king_blockers, pos->black_king_blockers}};
 }
 
@@ -98,8 +103,10 @@ TEST_F(EvalDriver, EarlyExitExactlyOutsideTheWidenedWindow) {
                 bool exits;
             };
             const Window windows[] = {
-                {16 * m - s, FAR, false}, {16 * m - s + 1, FAR, true},
-                {-FAR, -s - 16 * m, false}, {-FAR, -s - 16 * m - 1, true},
+                {16 * m - s, FAR, false},
+                {16 * m - s + 1, FAR, true},
+                {-FAR, -s - 16 * m, false},
+                {-FAR, -s - 16 * m - 1, true},
             };
             for (const Window& w : windows) {
                 clear_eval_cache();
@@ -162,10 +169,10 @@ TEST_F(EvalDriver, NoEarlyExitForBishopAndKnightMateOrLoneMinorOnOneFile) {
         bool exits;
     };
     const Case cases[] = {
-        {"8/8/8/3k4/8/8/2NB4/4K3 w - - 0 1", "e1f2", false},         // bishop and knight mate
-        {"7k/8/8/7P/8/8/3B4/4K3 w - - 0 1", "e1f2", false},          // lone bishop, one pawn file
-        {"7k/8/8/6PP/8/8/3B4/4K3 w - - 0 1", "e1f2", true},          // two pawn files
-        {"7k/7p/6b1/8/8/8/8/R3K3 b - - 0 1", "h8g8", false},         // the same for Black
+        {"8/8/8/3k4/8/8/2NB4/4K3 w - - 0 1", "e1f2", false},  // bishop and knight mate
+        {"7k/8/8/7P/8/8/3B4/4K3 w - - 0 1", "e1f2", false},  // lone bishop, one pawn file
+        {"7k/8/8/6PP/8/8/3B4/4K3 w - - 0 1", "e1f2", true},  // two pawn files
+        {"7k/7p/6b1/8/8/8/8/R3K3 b - - 0 1", "h8g8", false},  // the same for Black
         {"7k/6pp/6b1/8/8/8/8/R3K3 b - - 0 1", "h8g8", true},
     };
     for (const Case& c : cases) {
@@ -195,8 +202,8 @@ TEST_F(EvalDriver, FiftyMoveCountScalesTheScore) {
 TEST(EvalSteps, WorkedDrawFactorsAndFiftyMoves) {
     // score, White factor, Black factor, result
     const int draws[][4] = {
-        {60, 36, 0, 27}, {400, 36, 0, 344}, {-60, 0, 36, -27}, {-400, 36, 0, -400},
-        {100, 36, 36, 44}, {0, 36, 36, 0}, {-1, 0, 36, -1}, {1, 36, 0, 1},
+        {60, 36, 0, 27},   {400, 36, 0, 344}, {-60, 0, 36, -27}, {-400, 36, 0, -400},
+        {100, 36, 36, 44}, {0, 36, 36, 0},    {-1, 0, 36, -1},   {1, 36, 0, 1},
     };
     for (auto& d : draws) EXPECT_EQ(apply_draw_factors(d[0], d[1], d[2]), d[3]) << d[0] << " " << d[1];
     EXPECT_EQ(fifty_move_scale(640, 100), 140);

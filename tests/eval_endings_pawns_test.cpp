@@ -18,8 +18,10 @@ int pawn_ending_score(const std::string& fen) {
     set_position(fen);
     const MaterialInfo m = material_lookup();
     PawnEntry* e = pawn_entry_slot(pos->pawn_key);
-    if (board.side_to_move == White) evaluate_pawn_ending<White>(m.value, m.scale, e);
-    else evaluate_pawn_ending<Black>(m.value, m.scale, e);
+    if (board.side_to_move == White)
+        evaluate_pawn_ending<White>(m.value, m.scale, e);
+    else
+        evaluate_pawn_ending<Black>(m.value, m.scale, e);
     return pos->eval_score;
 }
 
@@ -36,48 +38,27 @@ struct KpkCase {
 // draw), which uses the same rules for promotion and stalemate. A sample of
 // 19754 random positions agreed in full; these are drawn from it.
 const KpkCase KPK_CASES[] = {
-    {"8/8/8/8/3K1P1k/8/8/8 w - - 0 1", WHITE_WINS},
-    {"3k4/8/8/8/8/8/6P1/7K w - - 0 1", WHITE_WINS},
-    {"8/1k1P4/8/8/6K1/8/8/8 w - - 0 1", WHITE_WINS},
-    {"8/8/8/8/2P5/8/8/2K3k1 w - - 0 1", WHITE_WINS},
-    {"8/8/5K2/8/5P2/7k/8/8 w - - 0 1", WHITE_WINS},
-    {"2k5/8/8/8/2K5/5P2/8/8 w - - 0 1", WHITE_WINS},
-    {"8/8/8/8/8/7K/3k2P1/8 w - - 0 1", WHITE_WINS},
-    {"8/8/8/2P4K/8/2k5/8/8 b - - 0 1", WHITE_WINS},
-    {"2K5/8/8/5P2/8/8/4k3/8 b - - 0 1", WHITE_WINS},
-    {"8/8/5K2/8/P7/8/2k5/8 b - - 0 1", WHITE_WINS},
-    {"8/8/2k5/8/8/8/5KP1/8 b - - 0 1", WHITE_WINS},
-    {"8/3P4/8/3K4/8/2k5/8/8 b - - 0 1", WHITE_WINS},
-    {"8/8/8/P7/8/7k/8/K7 b - - 0 1", WHITE_WINS},
-    {"8/8/1k2K3/3P4/8/8/8/8 b - - 0 1", WHITE_WINS},
-    {"8/8/8/8/3p4/1K3k2/8/8 w - - 0 1", BLACK_WINS},
-    {"1K6/5p2/8/4k3/8/8/8/8 w - - 0 1", BLACK_WINS},
-    {"8/4p3/8/5k2/8/3K4/8/8 w - - 0 1", BLACK_WINS},
-    {"8/8/8/8/8/1K3p2/8/6k1 w - - 0 1", BLACK_WINS},
-    {"8/8/8/K6p/8/8/3k4/8 w - - 0 1", BLACK_WINS},
-    {"8/8/7K/8/8/7k/3p4/8 w - - 0 1", BLACK_WINS},
-    {"8/7p/8/4K3/6k1/8/8/8 w - - 0 1", BLACK_WINS},
-    {"2K5/p7/8/8/8/k7/8/8 b - - 0 1", BLACK_WINS},
-    {"8/8/2k5/7p/8/1K6/8/8 b - - 0 1", BLACK_WINS},
-    {"8/8/5K2/8/3k4/3p4/8/8 b - - 0 1", BLACK_WINS},
-    {"8/8/8/5p2/8/7K/8/2k5 b - - 0 1", BLACK_WINS},
-    {"8/K7/8/3k4/8/8/p7/8 b - - 0 1", BLACK_WINS},
-    {"8/p7/8/8/8/4K3/8/k7 b - - 0 1", BLACK_WINS},
-    {"8/3K4/8/3k4/8/8/5p2/8 b - - 0 1", BLACK_WINS},
-    {"1k6/8/8/8/8/P7/8/K7 w - - 0 1", DRAWN},
-    {"8/8/8/8/3K4/1k4p1/8/8 w - - 0 1", DRAWN},
-    {"8/8/1k6/8/8/1p6/8/2K5 w - - 0 1", DRAWN},
-    {"7k/8/8/6P1/4K3/8/8/8 w - - 0 1", DRAWN},
-    {"8/8/8/8/8/2K2p2/8/k7 w - - 0 1", DRAWN},
-    {"8/8/8/K7/5k2/8/5P2/8 w - - 0 1", DRAWN},
-    {"8/8/p5k1/8/8/8/8/K7 w - - 0 1", DRAWN},
-    {"7k/8/8/8/8/3K1p2/8/8 b - - 0 1", DRAWN},
-    {"5K2/8/5k1P/8/8/8/8/8 b - - 0 1", DRAWN},
-    {"6k1/8/2p5/8/8/8/6K1/8 b - - 0 1", DRAWN},
-    {"8/8/2k5/8/8/7K/1P6/8 b - - 0 1", DRAWN},
-    {"K7/8/8/5P2/6k1/8/8/8 b - - 0 1", DRAWN},
-    {"8/8/3P1K2/2k5/8/8/8/8 b - - 0 1", DRAWN},
-    {"8/8/3k4/8/8/6P1/3K4/8 b - - 0 1", DRAWN},
+    {"8/8/8/8/3K1P1k/8/8/8 w - - 0 1", WHITE_WINS},  {"3k4/8/8/8/8/8/6P1/7K w - - 0 1", WHITE_WINS},
+    {"8/1k1P4/8/8/6K1/8/8/8 w - - 0 1", WHITE_WINS}, {"8/8/8/8/2P5/8/8/2K3k1 w - - 0 1", WHITE_WINS},
+    {"8/8/5K2/8/5P2/7k/8/8 w - - 0 1", WHITE_WINS},  {"2k5/8/8/8/2K5/5P2/8/8 w - - 0 1", WHITE_WINS},
+    {"8/8/8/8/8/7K/3k2P1/8 w - - 0 1", WHITE_WINS},  {"8/8/8/2P4K/8/2k5/8/8 b - - 0 1", WHITE_WINS},
+    {"2K5/8/8/5P2/8/8/4k3/8 b - - 0 1", WHITE_WINS}, {"8/8/5K2/8/P7/8/2k5/8 b - - 0 1", WHITE_WINS},
+    {"8/8/2k5/8/8/8/5KP1/8 b - - 0 1", WHITE_WINS},  {"8/3P4/8/3K4/8/2k5/8/8 b - - 0 1", WHITE_WINS},
+    {"8/8/8/P7/8/7k/8/K7 b - - 0 1", WHITE_WINS},    {"8/8/1k2K3/3P4/8/8/8/8 b - - 0 1", WHITE_WINS},
+    {"8/8/8/8/3p4/1K3k2/8/8 w - - 0 1", BLACK_WINS}, {"1K6/5p2/8/4k3/8/8/8/8 w - - 0 1", BLACK_WINS},
+    {"8/4p3/8/5k2/8/3K4/8/8 w - - 0 1", BLACK_WINS}, {"8/8/8/8/8/1K3p2/8/6k1 w - - 0 1", BLACK_WINS},
+    {"8/8/8/K6p/8/8/3k4/8 w - - 0 1", BLACK_WINS},   {"8/8/7K/8/8/7k/3p4/8 w - - 0 1", BLACK_WINS},
+    {"8/7p/8/4K3/6k1/8/8/8 w - - 0 1", BLACK_WINS},  {"2K5/p7/8/8/8/k7/8/8 b - - 0 1", BLACK_WINS},
+    {"8/8/2k5/7p/8/1K6/8/8 b - - 0 1", BLACK_WINS},  {"8/8/5K2/8/3k4/3p4/8/8 b - - 0 1", BLACK_WINS},
+    {"8/8/8/5p2/8/7K/8/2k5 b - - 0 1", BLACK_WINS},  {"8/K7/8/3k4/8/8/p7/8 b - - 0 1", BLACK_WINS},
+    {"8/p7/8/8/8/4K3/8/k7 b - - 0 1", BLACK_WINS},   {"8/3K4/8/3k4/8/8/5p2/8 b - - 0 1", BLACK_WINS},
+    {"1k6/8/8/8/8/P7/8/K7 w - - 0 1", DRAWN},        {"8/8/8/8/3K4/1k4p1/8/8 w - - 0 1", DRAWN},
+    {"8/8/1k6/8/8/1p6/8/2K5 w - - 0 1", DRAWN},      {"7k/8/8/6P1/4K3/8/8/8 w - - 0 1", DRAWN},
+    {"8/8/8/8/8/2K2p2/8/k7 w - - 0 1", DRAWN},       {"8/8/8/K7/5k2/8/5P2/8 w - - 0 1", DRAWN},
+    {"8/8/p5k1/8/8/8/8/K7 w - - 0 1", DRAWN},        {"7k/8/8/8/8/3K1p2/8/8 b - - 0 1", DRAWN},
+    {"5K2/8/5k1P/8/8/8/8/8 b - - 0 1", DRAWN},       {"6k1/8/2p5/8/8/8/6K1/8 b - - 0 1", DRAWN},
+    {"8/8/2k5/8/8/7K/1P6/8 b - - 0 1", DRAWN},       {"K7/8/8/5P2/6k1/8/8/8 b - - 0 1", DRAWN},
+    {"8/8/3P1K2/2k5/8/8/8/8 b - - 0 1", DRAWN},      {"8/8/3k4/8/8/6P1/3K4/8 b - - 0 1", DRAWN},
 };
 
 // The table bit of the position, seen from the side with the pawn.
@@ -86,10 +67,11 @@ Verdict table_verdict() {
     const bool attacker_to_move = (board.side_to_move == White) == white_pawn;
     const uint8_t* table = attacker_to_move ? kpk_attacker_to_move : kpk_defender_to_move;
     if (white_pawn)
-        return kpk_bit(table, king_square<White>(), king_square<Black>(), lsb(pieces<White>(PAWN))) ? WHITE_WINS : DRAWN;
+        return kpk_bit(table, king_square<White>(), king_square<Black>(), lsb(pieces<White>(PAWN))) ? WHITE_WINS
+                                                                                                    : DRAWN;
     return kpk_bit(table, 63 - king_square<Black>(), 63 - king_square<White>(), 63 - lsb(pieces<Black>(PAWN)))
-               ? BLACK_WINS
-               : DRAWN;
+        ? BLACK_WINS
+        : DRAWN;
 }
 
 Verdict score_verdict(int white_score) { return white_score > 0 ? WHITE_WINS : white_score < 0 ? BLACK_WINS : DRAWN; }

@@ -33,8 +33,7 @@ const ScaledCase SCALED_CASES[] = {
 };
 
 TEST(MaterialDrawScale, FollowsTheStrongerSidesPawns) {
-    for (const ScaledCase& c : SCALED_CASES)
-        EXPECT_EQ(material_table[signature(c.men) >> 8].value, c.value) << c.men;
+    for (const ScaledCase& c : SCALED_CASES) EXPECT_EQ(material_table[signature(c.men) >> 8].value, c.value) << c.men;
 }
 
 }  // namespace

@@ -124,8 +124,7 @@ TEST(MaterialTable, ColourSwapNegatesEveryEntry) {
         };
         bool knights_against_pawns = others == 0 && (knights(8, 9, 10, 11) || knights(9, 8, 11, 10));
         bool one_pawn_code = ending_code(e.flags) == ENDING_ONE_PAWN || ending_code(s.flags) == ENDING_ONE_PAWN;
-        bool symmetric = e.value == -s.value && e.scale == s.scale &&
-                         (one_pawn_code || e.flags == swap_flags(s.flags));
+        bool symmetric = e.value == -s.value && e.scale == s.scale && (one_pawn_code || e.flags == swap_flags(s.flags));
         if (!symmetric && !knights_against_pawns) {
             ADD_FAILURE() << "index " << i << " value " << e.value << " vs " << s.value;
             ++failures;
@@ -177,7 +176,7 @@ struct OutsideCase {
 // next to a full Black army would index past the end of the table.
 const OutsideCase OUTSIDE_CASES[] = {
     {"4k3/8/8/8/8/8/8/NNN1K3 w - - 0 1", 975, WP},
-    {"4k3/8/8/8/8/2B5/8/B3K3 w - - 0 1", 650, WP},              // two dark-squared bishops
+    {"4k3/8/8/8/8/2B5/8/B3K3 w - - 0 1", 650, WP},  // two dark-squared bishops
     {"rnbqkbnr/pppppppp/8/8/8/P7/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 100, BOTH},
     {"4k3/8/8/8/8/8/8/RRR1K2q b - - 0 1", 1500 - 975, BOTH},
     {"3qkq2/8/8/8/8/8/8/2B1KB2 w - - 0 1", 650 + 50 - 1950, BOTH},  // both bishop colours

@@ -186,7 +186,8 @@ TEST(PawnStructure, ColourMirrorOfTheEntry) {
         set_position(fen);
         const PawnEntry a = fresh_pawn_entry();
         int white_shelter[64], black_shelter[64];
-        for (Square s = 0; s < 64; ++s) white_shelter[s] = king_shelter<White>(s), black_shelter[s] = king_shelter<Black>(s);
+        for (Square s = 0; s < 64; ++s)
+            white_shelter[s] = king_shelter<White>(s), black_shelter[s] = king_shelter<Black>(s);
         set_position(mirror_fen(fen));
         const PawnEntry b = fresh_pawn_entry();
         SCOPED_TRACE(fen);

@@ -13,15 +13,25 @@ struct PsqCase {
 };
 
 const PsqCase PSQ_CASES[] = {
-    {PAWN, "d7", 8, -8},           {PAWN, "a2", -23, -7},
-    {KNIGHT, "e4", 20, 8},         {KNIGHT, "a1", -58, -22},        {KNIGHT, "a8", -120, -15},
-    {BISHOP_LIGHT, "d4", 15, 5},   {BISHOP_DARK, "d4", 15, 5},      {BISHOP_DARK, "a1", -7, 0},
-    {ROOK, "a1", -4, 0},           {ROOK, "d8", 8, -2},
-    {QUEEN, "a1", -16, -15},       {QUEEN, "d4", 9, 5},
-    {KING, "g1", 49, -50},         {KING, "e1", -1, -28},           {KING, "e4", -10, 22},
+    {PAWN, "d7", 8, -8},
+    {PAWN, "a2", -23, -7},
+    {KNIGHT, "e4", 20, 8},
+    {KNIGHT, "a1", -58, -22},
+    {KNIGHT, "a8", -120, -15},
+    {BISHOP_LIGHT, "d4", 15, 5},
+    {BISHOP_DARK, "d4", 15, 5},
+    {BISHOP_DARK, "a1", -7, 0},
+    {ROOK, "a1", -4, 0},
+    {ROOK, "d8", 8, -2},
+    {QUEEN, "a1", -16, -15},
+    {QUEEN, "d4", 9, 5},
+    {KING, "g1", 49, -50},
+    {KING, "e1", -1, -28},
+    {KING, "e4", -10, 22},
     {KING, "a8", 5, -53},
     // Black tables mirror White's with the sign turned.
-    {PAWN + BLACK_OFFSET, "d2", -8, 8}, {KING + BLACK_OFFSET, "g8", -49, 50},
+    {PAWN + BLACK_OFFSET, "d2", -8, 8},
+    {KING + BLACK_OFFSET, "g8", -49, 50},
 };
 
 TEST(PsqTables, WorkedValues) {

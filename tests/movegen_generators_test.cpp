@@ -80,38 +80,61 @@ struct ListCase {
 // Whole lists, in generation order, with their ordering words.
 TEST(Generators, ExactListsOnSmallPositions) {
     const ListCase cases[] = {
-        {"empty targets leave en passant and promotions", "4k3/6P1/8/3pP3/8/8/8/4K3 w - d6 0 1",
+        {"empty targets leave en passant and promotions",
+         "4k3/6P1/8/3pP3/8/8/8/4K3 w - d6 0 1",
          ListCase::CAPTURES_NONE,
          {word("e5d6", MOVE_EN_PASSANT, 0xb010), word("g7g8", MOVE_PROMO_QUEEN, 0xd800)}},
-        {"knight promotion only when it checks", "8/6P1/5k2/8/8/8/8/K7 w - - 0 1", ListCase::CAPTURES_ALL,
+        {"knight promotion only when it checks",
+         "8/6P1/5k2/8/8/8/8/K7 w - - 0 1",
+         ListCase::CAPTURES_ALL,
          {word("g7g8", MOVE_PROMO_QUEEN, 0xd800), word("g7g8", MOVE_PROMO_KNIGHT, 0xc200)}},
-        {"no checking knight, no knight promotion", "8/6P1/8/8/8/8/8/k6K w - - 0 1", ListCase::CAPTURES_ALL,
+        {"no checking knight, no knight promotion",
+         "8/6P1/8/8/8/8/8/k6K w - - 0 1",
+         ListCase::CAPTURES_ALL,
          {word("g7g8", MOVE_PROMO_QUEEN, 0xd800)}},
-        {"rook takes queen is winning, the king takes a defended knight", "4k3/8/8/3q4/8/8/3Rn3/4K3 w - - 0 1",
-         ListCase::CAPTURES_ALL, {word("d2e2", 0, 0xb500), word("d2d5", 0, 0xcd20), word("e1e2", 0, 0xb300)}},
-        {"queen takes rook has no class", "4k3/8/8/3q4/8/8/3R4/4K3 b - - 0 1", ListCase::CAPTURES_ALL,
+        {"rook takes queen is winning, the king takes a defended knight",
+         "4k3/8/8/3q4/8/8/3Rn3/4K3 w - - 0 1",
+         ListCase::CAPTURES_ALL,
+         {word("d2e2", 0, 0xb500), word("d2d5", 0, 0xcd20), word("e1e2", 0, 0xb300)}},
+        {"queen takes rook has no class",
+         "4k3/8/8/3q4/8/8/3R4/4K3 b - - 0 1",
+         ListCase::CAPTURES_ALL,
          {word("d5d2", 0, 0xc400)}},
-        {"b7 captures on a8, a7 never wraps to the h-file", "r3k3/PP5p/8/8/8/8/8/4K3 w - - 0 1",
-         ListCase::CAPTURES_ALL, {word("b7b8", MOVE_PROMO_QUEEN, 0xd800), word("b7a8", MOVE_PROMO_QUEEN, 0xf020)}},
-        {"en passant from both sides, the a-file side first", "4k3/8/8/2PpP3/8/8/8/4K3 w - d6 0 1",
+        {"b7 captures on a8, a7 never wraps to the h-file",
+         "r3k3/PP5p/8/8/8/8/8/4K3 w - - 0 1",
+         ListCase::CAPTURES_ALL,
+         {word("b7b8", MOVE_PROMO_QUEEN, 0xd800), word("b7a8", MOVE_PROMO_QUEEN, 0xf020)}},
+        {"en passant from both sides, the a-file side first",
+         "4k3/8/8/2PpP3/8/8/8/4K3 w - d6 0 1",
          ListCase::CAPTURES_NONE,
          {word("e5d6", MOVE_EN_PASSANT, 0xb010), word("c5d6", MOVE_EN_PASSANT, 0xb010)}},
-        {"double check: king steps off both lines", "8/8/8/4k3/8/3N4/8/4R2K b - - 0 1", ListCase::EVASIONS_ALL,
+        {"double check: king steps off both lines",
+         "8/8/8/4k3/8/3N4/8/4R2K b - - 0 1",
+         ListCase::EVASIONS_ALL,
          {word("e5d4", 0, 0x0700), word("e5d5", 0, 0x0700), word("e5f5", 0, 0x0700), word("e5d6", 0, 0x0700),
           word("e5f6", 0, 0x0700)}},
-        {"a pawn check frees every neighbour", "8/8/8/4k3/3P4/8/8/7K b - - 0 1", ListCase::EVASIONS_ALL,
+        {"a pawn check frees every neighbour",
+         "8/8/8/4k3/3P4/8/8/7K b - - 0 1",
+         ListCase::EVASIONS_ALL,
          {word("e5d4", 0, 0xab00), word("e5e4", 0, 0x0700), word("e5f4", 0, 0x0700), word("e5d5", 0, 0x0700),
           word("e5f5", 0, 0x0700), word("e5d6", 0, 0x0700), word("e5e6", 0, 0x0700), word("e5f6", 0, 0x0700)}},
-        {"king steps, capture and interposition", "4k3/8/8/8/8/1N6/8/r3K3 w - - 0 1", ListCase::EVASIONS_ALL,
+        {"king steps, capture and interposition",
+         "4k3/8/8/8/8/1N6/8/r3K3 w - - 0 1",
+         ListCase::EVASIONS_ALL,
          {word("e1d2", 0, 0x0700), word("e1e2", 0, 0x0700), word("e1f2", 0, 0x0700), word("b3a1", 0, 0xc720),
           word("b3c1", 0, 0x0500, true)}},
-        {"only captures when restricted to enemy men", "4k3/8/8/8/8/1N6/8/r3K3 w - - 0 1",
-         ListCase::EVASIONS_ENEMY, {word("b3a1", 0, 0xc720)}},
-        {"en passant takes the checking pawn", "8/8/8/2k5/3Pp3/8/8/7K b - d3 0 1", ListCase::EVASIONS_ALL,
+        {"only captures when restricted to enemy men",
+         "4k3/8/8/8/8/1N6/8/r3K3 w - - 0 1",
+         ListCase::EVASIONS_ENEMY,
+         {word("b3a1", 0, 0xc720)}},
+        {"en passant takes the checking pawn",
+         "8/8/8/2k5/3Pp3/8/8/7K b - d3 0 1",
+         ListCase::EVASIONS_ALL,
          {word("c5b4", 0, 0x0700), word("c5c4", 0, 0x0700), word("c5d4", 0, 0xab00), word("c5b5", 0, 0x0700),
           word("c5d5", 0, 0x0700), word("c5b6", 0, 0x0700), word("c5c6", 0, 0x0700), word("c5d6", 0, 0x0700),
           word("e4d3", MOVE_EN_PASSANT, 0xb010)}},
-        {"pawn interposition promotes, side promotions unvalued", "r6K/2P5/8/8/8/8/8/4k3 w - - 0 1",
+        {"pawn interposition promotes, side promotions unvalued",
+         "r6K/2P5/8/8/8/8/8/4k3 w - - 0 1",
          ListCase::EVASIONS_ALL,
          {word("h8g7", 0, 0x0700), word("h8h7", 0, 0x0700), word("c7c8", MOVE_PROMO_QUEEN, 0x0600, true),
           word("c7c8", MOVE_PROMO_KNIGHT), word("c7c8", MOVE_PROMO_ROOK), word("c7c8", MOVE_PROMO_BISHOP)}},
@@ -128,7 +151,9 @@ TEST(Generators, ExactListsOnSmallPositions) {
         case ListCase::EVASIONS_ALL:
             got = white ? evasions_onto<White>(~Bitboard(0)) : evasions_onto<Black>(~Bitboard(0));
             break;
-        case ListCase::EVASIONS_ENEMY: got = white ? evasions_onto<White>(enemies) : evasions_onto<Black>(enemies); break;
+        case ListCase::EVASIONS_ENEMY:
+            got = white ? evasions_onto<White>(enemies) : evasions_onto<Black>(enemies);
+            break;
         }
         EXPECT_EQ(got, c.expected);
     }
@@ -154,10 +179,10 @@ TEST(QuietMoves, CastlingNeedsSafeSquaresOnTheKingsPath) {
     const Case cases[] = {
         {"4k3/8/8/8/8/8/8/R3K2R w KQ - 0 1", true, true},
         {"1r2k3/8/8/2b5/8/8/8/R3K2R w KQ - 0 1", false, true},  // g1 attacked, b1 attacked
-        {"3rk3/8/8/8/8/8/8/R3K2R w KQ - 0 1", true, false},     // d1 attacked
-        {"4k3/8/8/8/8/8/8/RN2K1NR w KQ - 0 1", false, false},   // blocked
-        {"4k3/8/8/8/8/8/8/R3K2R w - - 0 1", false, false},      // no rights
-        {"4k3/8/8/8/8/8/8/R2K3R w KQ - 0 1", false, false},     // rights kept from an implausible set-up
+        {"3rk3/8/8/8/8/8/8/R3K2R w KQ - 0 1", true, false},  // d1 attacked
+        {"4k3/8/8/8/8/8/8/RN2K1NR w KQ - 0 1", false, false},  // blocked
+        {"4k3/8/8/8/8/8/8/R3K2R w - - 0 1", false, false},  // no rights
+        {"4k3/8/8/8/8/8/8/R2K3R w KQ - 0 1", false, false},  // rights kept from an implausible set-up
     };
     for (const Case& c : cases) {
         for (const bool mirrored : {false, true}) {
@@ -184,8 +209,8 @@ TEST(QuietMoves, MarkerFlagsDirectChecksOnly) {
         ADD_FAILURE() << text << " not generated";
         return false;
     };
-    EXPECT_TRUE(marked("a1e5"));   // onto the open e-file
-    EXPECT_TRUE(marked("a1a8"));   // onto the eighth rank
+    EXPECT_TRUE(marked("a1e5"));  // onto the open e-file
+    EXPECT_TRUE(marked("a1a8"));  // onto the eighth rank
     EXPECT_FALSE(marked("a1b2"));
     EXPECT_FALSE(marked("e1e2"));  // the king on the same file gives no check
     EXPECT_FALSE(marked("h1f2"));
@@ -200,8 +225,9 @@ TEST(QuietMoves, UnderPromotionsLeaveTheCheckingKnightToCaptures) {
     set_position("1n6/P7/8/8/8/8/8/K5k1 w - - 0 1");
     const MoveVector quiet2 = collect(gen_quiet<White>);
     const MoveVector tail2(quiet2.end() - 3, quiet2.end());
-    EXPECT_EQ(tail2, (MoveVector{word("a7b8", MOVE_PROMO_KNIGHT, 2048), word("a7b8", MOVE_PROMO_ROOK, 2048),
-                                 word("a7b8", MOVE_PROMO_BISHOP, 2048)}));
+    EXPECT_EQ(tail2,
+              (MoveVector{word("a7b8", MOVE_PROMO_KNIGHT, 2048), word("a7b8", MOVE_PROMO_ROOK, 2048),
+                          word("a7b8", MOVE_PROMO_BISHOP, 2048)}));
 }
 
 TEST(GainMoves, ThresholdAndOrder) {

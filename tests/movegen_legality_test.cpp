@@ -37,7 +37,8 @@ TEST(MovePossible, StoredMovesAgainstThePosition) {
     const Case cases[] = {
         {"a quiet knight move", start, "g1f3", 0, true},
         {"a destination holding an own man", start, "g1e2", 0, false},
-        {"the knight is no longer there", "rnbqkbnr/pppppppp/8/8/8/5N2/PPPPPPPP/RNBQKB1R w KQkq - 0 1", "g1f3", 0, false},
+        {"the knight is no longer there", "rnbqkbnr/pppppppp/8/8/8/5N2/PPPPPPPP/RNBQKB1R w KQkq - 0 1", "g1f3", 0,
+         false},
         {"an enemy man on the origin", start, "e7e5", 0, false},
         {"an empty origin", start, "e3e4", 0, false},
         {"a blocked slider", start, "f1c4", 0, false},

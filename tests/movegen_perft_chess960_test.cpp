@@ -53,7 +53,7 @@ TEST_F(Chess960Perft, MirroredPositionsCountTheSame) { expect_counts(50000, true
 // castling written as the king taking its rook.
 TEST(Chess960PerftTool, CastlingIsTheKingTakingItsRook) {
     const std::string command = std::string(VELDOR_TOOL_RUNNER) + VELDOR_BIN_DIR +
-                                "/veldor-perft --chess960 \"4k3/8/8/8/8/8/8/5KRN w G - 0 1\" 2";
+        "/veldor-perft --chess960 \"4k3/8/8/8/8/8/8/5KRN w G - 0 1\" 2";
     std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
     ASSERT_TRUE(pipe);
     std::map<std::string, unsigned long long> divide;
@@ -62,8 +62,10 @@ TEST(Chess960PerftTool, CastlingIsTheKingTakingItsRook) {
     while (std::fgets(buffer, sizeof buffer, pipe.get())) {
         char move[8];
         unsigned long long count;
-        if (std::sscanf(buffer, "%7s %llu", move, &count) == 2 && std::string(move) != "nodes") divide[move] = count;
-        else total = buffer;
+        if (std::sscanf(buffer, "%7s %llu", move, &count) == 2 && std::string(move) != "nodes")
+            divide[move] = count;
+        else
+            total = buffer;
     }
     const std::map<std::string, unsigned long long> expected = {
         {"f1g1", 3}, {"f1e1", 5}, {"f1e2", 5}, {"f1f2", 5}, {"f1g2", 5}, {"g1g2", 5}, {"g1g3", 5},

@@ -55,7 +55,7 @@ TEST(Perft, MirroredPositionsCountTheSame) {
 // The tool prints one line per legal root move and the total last.
 TEST(Perft, ToolPrintsDivideAndTotal) {
     const std::string command = std::string(VELDOR_TOOL_RUNNER) + VELDOR_BIN_DIR +
-                                "/veldor-perft \"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1\" 2";
+        "/veldor-perft \"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1\" 2";
     std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
     ASSERT_TRUE(pipe);
     std::vector<std::string> lines;

@@ -85,8 +85,9 @@ TEST(MovePicker, LosingCaptureComesLast) {
     auto p = new_picker(PICK_NORMAL);
     const std::vector<Pick> picks = drain(*p);
     ASSERT_EQ(picks.size(), 4u);
-    EXPECT_EQ(moves_of(picks), (MoveVector{word("h2g3", 0, 0xb010), word("g2h3", 0, 0xb010), word("a8c7", 0, 0xaf00),
-                                           word("a8b6", 0, 0xaf00)}));
+    EXPECT_EQ(moves_of(picks),
+              (MoveVector{word("h2g3", 0, 0xb010), word("g2h3", 0, 0xb010), word("a8c7", 0, 0xaf00),
+                          word("a8b6", 0, 0xaf00)}));
     EXPECT_EQ(picks[2].stage, 2);
     EXPECT_EQ(picks[3].stage, 6);
 }
@@ -136,8 +137,11 @@ TEST(MovePicker, CapturesChecksAndGainsMode) {
     EXPECT_EQ(gains.size(), 2u);
     auto p = new_picker(PICK_CAPTURES_CHECKS_GAINS, hash, 0, 10);
     const std::vector<Pick> picks = drain(*p);
-    EXPECT_EQ(moves_of(picks), concat({{hash & MOVE_IDENTITY}, without(descending(all_captures), hash),
-                                       checks_avoiding<Black>(men<White>()), gains}));
+    EXPECT_EQ(moves_of(picks),
+              concat({{hash & MOVE_IDENTITY},
+                      without(descending(all_captures), hash),
+                      checks_avoiding<Black>(men<White>()),
+                      gains}));
     EXPECT_EQ(p->stage, STAGE_GAIN);
     clear_move_gain();
 }
@@ -220,11 +224,8 @@ TEST(MovePicker, NormalModeYieldsTheGeneratedMovesInStageOrder) {
                 EXPECT_EQ(board.squares[move_to(m)], 0) << "killer onto an occupied square";
                 EXPECT_EQ(m, Move(pick.stage == 3 ? pos->killer1 : pos->killer2));
                 break;
-            case 6:
-                EXPECT_FALSE(classed || see) << "only losing captures are deferred";
-                break;
-            default:
-                EXPECT_TRUE(i == 0 && pick.stage == 1) << "unexpected stage " << pick.stage;
+            case 6: EXPECT_FALSE(classed || see) << "only losing captures are deferred"; break;
+            default: EXPECT_TRUE(i == 0 && pick.stage == 1) << "unexpected stage " << pick.stage;
             }
             if (classed) {
                 EXPECT_LE(pick.stage, 2) << "winning and even captures before the killers";

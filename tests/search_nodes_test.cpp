@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "search/node.h"
-#include "tests/support/search_nodes_support.h"
 #include "search/search.h"
+#include "tests/support/search_nodes_support.h"
 
 namespace {
 
@@ -109,8 +109,8 @@ template <Color C> void expect_stalemate_scores() {
         int gap;  // value - eval_score
         bool stalemate;
     } cases[] = {
-        {"cut_node near", cut_node<C>, 10, true},      {"cut_node below", cut_node<C>, -10, true},
-        {"cut_node far", cut_node<C>, 144, false},     {"all_node near", all_node<C>, 191, true},
+        {"cut_node near", cut_node<C>, 10, true},  {"cut_node below", cut_node<C>, -10, true},
+        {"cut_node far", cut_node<C>, 144, false}, {"all_node near", all_node<C>, 191, true},
         {"all_node far", all_node<C>, 192, false},
     };
     for (const auto& c : cases) {

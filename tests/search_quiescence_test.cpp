@@ -10,9 +10,9 @@
 #include <string>
 
 #include "board/fen.h"
-#include "tests/support/board_support.h"
 #include "eval/evaluate.h"
 #include "search/node.h"
+#include "tests/support/board_support.h"
 
 namespace {
 
@@ -53,8 +53,8 @@ class LowerNodes : public SmallTableTest {};
 enum class Node { QSearch, QSearchCheck, Low, LowCheck, PvQSearch, PvQSearchCheck };
 
 const char* name_of(Node n) {
-    static const char* const NAMES[] = {"qsearch", "qsearch_check", "low_node", "low_node_check", "pv_qsearch",
-                                        "pv_qsearch_check"};
+    static const char* const NAMES[] = {"qsearch",        "qsearch_check", "low_node",
+                                        "low_node_check", "pv_qsearch",    "pv_qsearch_check"};
     return NAMES[int(n)];
 }
 
@@ -83,11 +83,21 @@ TEST_F(SearchConventions, NullMoveDepth) {
         int depth, margin, expected;
     };
     const Case cases[] = {
-        {8, 1, 0},     {8, 225, 0},   {8, 1000, 0},  // r is at least 8.1: nothing left at depth 8
-        {9, 100, 0},   {10, 100, 1},  {16, 1, 8},      {20, 100, 11}, {20, -50, 12},  // margin below 1 counts as 1
-        {30, 4, 22},   {40, 225, 29}, {40, 1000, 29},  // margin above 225 counts as 225
+        {8, 1, 0},
+        {8, 225, 0},
+        {8, 1000, 0},  // r is at least 8.1: nothing left at depth 8
+        {9, 100, 0},
+        {10, 100, 1},
+        {16, 1, 8},
+        {20, 100, 11},
+        {20, -50, 12},  // margin below 1 counts as 1
+        {30, 4, 22},
+        {40, 225, 29},
+        {40, 1000, 29},  // margin above 225 counts as 225
         // r rounded step by step: a fused multiply-add (ARM) would give 29, 46 and 50.
-        {40, 49, 30},  {60, 1, 47},   {65, 144, 49},
+        {40, 49, 30},
+        {60, 1, 47},
+        {65, 144, 49},
     };
     for (const Case& c : cases)
         EXPECT_EQ(null_move_depth(c.depth, c.margin), c.expected) << "depth " << c.depth << " margin " << c.margin;
@@ -137,9 +147,8 @@ TEST_F(SearchConventions, RepetitionScan) {
     };
     const Case cases[] = {
         {4, 4, true},  {2, 10, false},  // two plies back is never compared
-        {4, 3, false},                  // the scan needs four reversible plies
-        {6, 5, false}, {6, 6, true},   {10, 40, true},
-        {12, 40, false},  // beyond the start of the list
+        {4, 3, false},  // the scan needs four reversible plies
+        {6, 5, false}, {6, 6, true},   {10, 40, true}, {12, 40, false},  // beyond the start of the list
     };
     const uint64_t key = pos->hash_key;
     for (const Case& c : cases) {
@@ -187,7 +196,7 @@ struct ResultCase {
     const char* name;
     const char* fen;
     Node node;
-    int depth;     // depth or quiescence depth
+    int depth;  // depth or quiescence depth
     int v_offset;  // the value, relative to the root's evaluation
     Expect kind;
     int expected;
@@ -202,17 +211,15 @@ const ResultCase RESULT_CASES[] = {
      Expect::EvalPlus, 165},
     {"no attacked pawn, no credit", "k7/8/8/3p4/8/8/4N3/K7 w - - 0 1", Node::QSearch, 0, 166, Expect::EvalPlus, 5},
     {"a hanging queen is taken", "4k3/8/8/3q4/4P3/8/8/4K3 w - - 0 1", Node::QSearch, 0, 500, Expect::AtLeastV, 0},
-    {"a losing capture that uncovers mate is searched", "7k/7p/3p4/2n1R3/8/8/1B6/K5R1 w - - 0 1", Node::QSearch, 0,
-     400, Expect::Exactly, MATE - 1},
+    {"a losing capture that uncovers mate is searched", "7k/7p/3p4/2n1R3/8/8/1B6/K5R1 w - - 0 1", Node::QSearch, 0, 400,
+     Expect::Exactly, MATE - 1},
     // Quiet checks: at qdepth 0 within 292 of v, at -1 within 196, never from -2.
     {"quiet mate at qdepth 0", "6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1", Node::QSearch, 0, 292, Expect::Exactly, MATE - 1},
     {"no quiet checks 293 below v", "6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1", Node::QSearch, 0, 293, Expect::EvalPlus, 5},
-    {"quiet mate at qdepth -1", "6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1", Node::QSearch, -1, 196, Expect::Exactly,
-     MATE - 1},
-    {"no quiet checks at -1 197 below v", "6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1", Node::QSearch, -1, 197,
-     Expect::EvalPlus, 5},
-    {"no quiet checks at qdepth -2", "6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1", Node::QSearch, -2, 100, Expect::EvalPlus,
+    {"quiet mate at qdepth -1", "6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1", Node::QSearch, -1, 196, Expect::Exactly, MATE - 1},
+    {"no quiet checks at -1 197 below v", "6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1", Node::QSearch, -1, 197, Expect::EvalPlus,
      5},
+    {"no quiet checks at qdepth -2", "6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1", Node::QSearch, -2, 100, Expect::EvalPlus, 5},
     // In check: mated near v, the static baseline further below.
     {"mated near v", "k7/1Q6/1K6/8/8/8/8/8 b - - 0 1", Node::QSearchCheck, 0, 10, Expect::Exactly, -MATE},
     {"mated, baseline below v", "k7/1Q6/1K6/8/8/8/8/8 b - - 0 1", Node::QSearchCheck, 0, 11, Expect::EvalPlus, 10},
@@ -230,8 +237,7 @@ const ResultCase RESULT_CASES[] = {
     {"stalemate in normal mode", "k7/2Q5/1K6/8/8/8/8/8 b - - 0 1", Node::Low, 2, 0, Expect::Exactly, 0},
     {"stalemate with gain moves", "k7/2Q5/1K6/8/8/8/8/8 b - - 0 1", Node::Low, 2, 20, Expect::EvalPlus, 0},
     {"stalemate with captures and checks", "k7/2Q5/1K6/8/8/8/8/8 b - - 0 1", Node::Low, 2, 100, Expect::EvalPlus, 0},
-    {"low node sees the quiet mate", "6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1", Node::Low, 2, 100, Expect::Exactly,
-     MATE - 1},
+    {"low node sees the quiet mate", "6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1", Node::Low, 2, 100, Expect::Exactly, MATE - 1},
     // The low node's exits before anything else.
     {"hopeless", "4k3/8/8/8/8/8/8/3QK3 w - - 0 1", Node::Low, 4, 1126, Expect::JustBelowV, 0},
     {"static cut-off", "4k3/8/8/8/8/8/8/3QK3 w - - 0 1", Node::Low, 4, -110, Expect::EvalPlus, 0},
@@ -244,8 +250,7 @@ const ResultCase RESULT_CASES[] = {
      Expect::Exactly, MATE - 1},
     {"pv losing capture not at the second", "7k/7p/3p4/2n1R3/8/8/1B6/K5R1 w - - 0 1", Node::PvQSearch, 0, 501,
      Expect::EvalPlus, 165},
-    {"pv stand pat 170 below alpha", "k7/8/8/3p4/8/4N3/8/K7 w - - 0 1", Node::PvQSearch, 1, 176, Expect::EvalPlus,
-     165},
+    {"pv stand pat 170 below alpha", "k7/8/8/3p4/8/4N3/8/K7 w - - 0 1", Node::PvQSearch, 1, 176, Expect::EvalPlus, 165},
 };
 
 class LowerNodeResults : public ::testing::TestWithParam<ResultCase> {
@@ -402,8 +407,8 @@ TEST_F(QuiescenceTable, BoundsEndTheSearchWhateverTheirDepth) {
 }
 
 TEST_F(QuiescenceTable, PvQuiescenceKeepsTheBestMoveForTheVariation) {
-    for (const std::string& fen : {std::string("4k3/8/8/3q4/4P3/8/8/4K3 w - - 0 1"),
-                                   mirror_fen("4k3/8/8/3q4/4P3/8/8/4K3 w - - 0 1")}) {
+    for (const std::string& fen :
+         {std::string("4k3/8/8/3q4/4P3/8/8/4K3 w - - 0 1"), mirror_fen("4k3/8/8/3q4/4P3/8/8/4K3 w - - 0 1")}) {
         set_up_root(fen);
         const bool white = board.side_to_move == White;
         const int eval = pos->eval_score;
@@ -493,8 +498,8 @@ TEST_F(LowerNodes, LeaveThePositionAsFoundAndAgreeAcrossColours) {
                         expect_unchanged(before, std::string(name_of(plans[p].node)) + " " + fen);
                     }
                     if (plans[p].node == Node::Low || plans[p].node == Node::LowCheck) continue;
-                    EXPECT_EQ(reached[0], reached[1]) << name_of(plans[p].node) << " depth " << depth << " offset "
-                                                      << offset << " " << fen;
+                    EXPECT_EQ(reached[0], reached[1])
+                        << name_of(plans[p].node) << " depth " << depth << " offset " << offset << " " << fen;
                 }
     };
     for (const char* fen : quiet) exercise(fen, quiet_plans);

@@ -5,12 +5,12 @@
 
 #include <string>
 
-#include "search/search.h"
-#include "tests/support/search_nodes_support.h"
-#include "tests/support/engine_support.h"
+#include "engine/go.h"
 #include "engine/limits.h"
 #include "engine/root_state.h"
-#include "engine/go.h"
+#include "search/search.h"
+#include "tests/support/engine_support.h"
+#include "tests/support/search_nodes_support.h"
 
 namespace {
 
@@ -45,8 +45,7 @@ void expect_result(const ResultCase& c, const std::string& fen, const std::strin
 }  // namespace
 
 TEST(MirrorFen, ExchangesColoursAndReflectsRanks) {
-    EXPECT_EQ(mirror_fen("r3k2r/p6p/8/3pP3/8/8/P6P/R3K2R w Kq d6 3 7"),
-              "r3k2r/p6p/8/8/3Pp3/8/P6P/R3K2R b Qk d3 3 7");
+    EXPECT_EQ(mirror_fen("r3k2r/p6p/8/3pP3/8/8/P6P/R3K2R w Kq d6 3 7"), "r3k2r/p6p/8/8/3Pp3/8/P6P/R3K2R b Qk d3 3 7");
     EXPECT_EQ(mirror_fen(mirror_fen(START_FEN)), START_FEN);
 }
 
@@ -85,8 +84,8 @@ TEST(SearchResults, DrawsScoreZeroForBothColours) {
 
 // Without the fifty-move count the same position is simply won.
 TEST(SearchResults, FiftyMoveDrawNeedsTheCount) {
-    for (const std::string& fen : {std::string("8/8/8/4k3/8/8/8/KQ6 w - - 0 80"),
-                                   mirror_fen("8/8/8/4k3/8/8/8/KQ6 w - - 0 80")}) {
+    for (const std::string& fen :
+         {std::string("8/8/8/4k3/8/8/8/KQ6 w - - 0 80"), mirror_fen("8/8/8/4k3/8/8/8/KQ6 w - - 0 80")}) {
         set_game("fen " + fen);
         EXPECT_GT(search_fixed_depth(6), 500) << fen;
     }

@@ -89,8 +89,8 @@ struct BadInputCase {
     Paths paths;  // makes what the case needs under the scratch folder
     int wdl_tables, dtz_tables;
     const char* left_out;  // part of the path left out ("" for none)
-    const char* reason;    // part of its reason
-    Wdl kqk, kqkr;         // the probes afterwards
+    const char* reason;  // part of its reason
+    Wdl kqk, kqkr;  // the probes afterwards
 };
 
 const Maker KQK = linked("KQvK.rtbw");
@@ -114,12 +114,14 @@ const BadInputCase BAD_INPUT[] = {
      "not a folder that can be read: Not a directory", WDL_FAILED, WDL_FAILED},
     {"a folder named as a table", folder_with({subfolder("KQvKR.rtbw"), KQK}), 1, 0, "KQvKR.rtbw",
      "cannot be read: not a regular file", WDL_WIN, WDL_FAILED},
-    {"random bytes of a table's size", folder_with({edited("KQvKR.rtbw", [](std::vector<char>& b) {
-                                                         std::mt19937 rng(5);
-                                                         b.resize(4112);
-                                                         for (char& c : b) c = char(rng());
-                                                     }),
-                                                     KQK}),
+    {"random bytes of a table's size",
+     folder_with({edited("KQvKR.rtbw",
+                         [](std::vector<char>& b) {
+                             std::mt19937 rng(5);
+                             b.resize(4112);
+                             for (char& c : b) c = char(rng());
+                         }),
+                  KQK}),
      1, 0, "KQvKR.rtbw", "wrong magic bytes", WDL_WIN, WDL_FAILED},
     {"a text file", folder_with({written("KQvK.rtbw", {'h', 'e', 'l', 'l', 'o', '\n'})}), 0, 0, "KQvK.rtbw",
      "its size (6 bytes) is no table's", WDL_FAILED, WDL_FAILED},
@@ -151,15 +153,14 @@ const BadInputCase BAD_INPUT[] = {
      "its header's symbol tree is damaged", WDL_WIN, WDL_FAILED},
     {"a folder name of 10 kB", shared_after([](const fs::path& d) { return (d / std::string(10240, 'x')).string(); }),
      ALL, ALL, "xxxxxxxxxx", "not a folder that can be read: " NAME_TOO_LONG, WDL_WIN, WDL_WIN},
-    {"10 kB of folders",
-     shared_after([](const fs::path& d) {
+    {"10 kB of folders", shared_after([](const fs::path& d) {
          std::string paths = "no";
          while (paths.size() < 10240) paths.append(1, TABLEBASE_PATH_SEPARATOR).append((d / "no").string());
          return paths;
      }),
      ALL, ALL, PATH_SEPARATOR "no", "No such file or directory", WDL_WIN, WDL_WIN},
-    {"the folder twice", shared_after([](const fs::path&) { return shared() + PATH_SEPARATOR; }), ALL, ALL, PATH_SEPARATOR,
-     "named before: read once", WDL_WIN, WDL_WIN},
+    {"the folder twice", shared_after([](const fs::path&) { return shared() + PATH_SEPARATOR; }), ALL, ALL,
+     PATH_SEPARATOR, "named before: read once", WDL_WIN, WDL_WIN},
     {"one table in two folders", shared_after([](const fs::path& d) { return folder_with({KQK})(d); }), ALL, ALL,
      PATH_SEPARATOR "KQvK.rtbw", "a table of that name was found first in an earlier folder", WDL_WIN, WDL_WIN},
     {"colours in the wrong order", folder_with({linked("KQvKR.rtbw", "KRvKQ.rtbw"), KQK}), 1, 0, "KRvKQ.rtbw",
@@ -197,11 +198,13 @@ TEST_P(TablebaseBadInput, LeavesTheFileOutWithItsReason) {
     std::string listed;
     for (const TablebaseProblem& p : load.left_out) {
         listed += p.path.substr(p.path.size() > 60 ? p.path.size() - 60 : 0) + ": " + p.reason + "\n";
-        found |= *c.left_out && p.path.find(c.left_out) != std::string::npos &&
-                 p.reason.find(c.reason) != std::string::npos;
+        found |=
+            *c.left_out && p.path.find(c.left_out) != std::string::npos && p.reason.find(c.reason) != std::string::npos;
     }
-    if (*c.left_out) EXPECT_TRUE(found) << listed;
-    else EXPECT_TRUE(load.left_out.empty()) << listed;
+    if (*c.left_out)
+        EXPECT_TRUE(found) << listed;
+    else
+        EXPECT_TRUE(load.left_out.empty()) << listed;
     EXPECT_EQ(wdl_of(KQK_FEN), c.kqk);
     EXPECT_EQ(wdl_of(KQKR_FEN), c.kqkr);
     load_tablebases("");

@@ -127,7 +127,8 @@ void expect_agreement(const ProbeCase& c) {
     expect_top_rank(repeated, best);
     for (int i = 0; i < repeated.count && repeated.moves[i].rank == repeated.moves[0].rank; ++i) {
         const Move m = repeated.moves[i].move;
-        const auto* same = std::find_if(root.moves, root.moves + root.count, [m](const auto& r) { return r.move == m; });
+        const auto* same =
+            std::find_if(root.moves, root.moves + root.count, [m](const auto& r) { return r.move == m; });
         EXPECT_EQ(same->rank, root.moves[0].rank) << "a subset of the top rank";
     }
 }
@@ -253,10 +254,10 @@ struct ScoreCase {
 
 TEST(TablebaseScore, WinsLieBetweenEvaluationsAndMatesNearerFirst) {
     const ScoreCase CASES[] = {
-        {WDL_WIN, 0, true, TABLEBASE_WIN},           {WDL_WIN, 7, false, TABLEBASE_WIN - 7},
-        {WDL_LOSS, 7, true, 7 - TABLEBASE_WIN},      {WDL_DRAW, 3, true, 0},
-        {WDL_CURSED_WIN, 3, true, 1},                {WDL_CURSED_WIN, 3, false, TABLEBASE_WIN - 3},
-        {WDL_BLESSED_LOSS, 3, true, -1},             {WDL_BLESSED_LOSS, 3, false, 3 - TABLEBASE_WIN},
+        {WDL_WIN, 0, true, TABLEBASE_WIN},      {WDL_WIN, 7, false, TABLEBASE_WIN - 7},
+        {WDL_LOSS, 7, true, 7 - TABLEBASE_WIN}, {WDL_DRAW, 3, true, 0},
+        {WDL_CURSED_WIN, 3, true, 1},           {WDL_CURSED_WIN, 3, false, TABLEBASE_WIN - 3},
+        {WDL_BLESSED_LOSS, 3, true, -1},        {WDL_BLESSED_LOSS, 3, false, 3 - TABLEBASE_WIN},
     };
     for (const ScoreCase& c : CASES)
         EXPECT_EQ(tablebase_score(c.wdl, c.ply, c.rule50), c.score) << c.wdl << " at ply " << c.ply;

@@ -52,8 +52,13 @@ TEST(TransTableSize, PowersOfTwoCountedIn64Bits) {
         uint64_t mb;
         uint64_t entries;
     };
-    const Case cases[] = {{4, 4u << 16},   {5, 4u << 16},   {100, 64u << 16}, {128, 128u << 16}, {4095, 2048u << 16},
-                          {4096, uint64_t(4096) << 16}, {16384, uint64_t(16384) << 16}};
+    const Case cases[] = {{4, 4u << 16},
+                          {5, 4u << 16},
+                          {100, 64u << 16},
+                          {128, 128u << 16},
+                          {4095, 2048u << 16},
+                          {4096, uint64_t(4096) << 16},
+                          {16384, uint64_t(16384) << 16}};
     for (const Case& c : cases) EXPECT_EQ(tt_entries_for(c.mb), c.entries) << c.mb << " MB";
 }
 
@@ -134,18 +139,24 @@ TEST_F(TransTableTest, FreshStoresSetTheirBoundAndFlags) {
     const Case cases[] = {
         {"lower", [] { tt_store_lower(key_of(9), 0x8abc, 6, -70); }, TT_LOWER, 6, 0, -70, 0, 0x0abc},
         {"upper", [] { tt_store_upper(key_of(9), 6, -70); }, TT_UPPER, 0, 6, 0, -70, 0},
-        {"cut upper", [] {
+        {"cut upper",
+         [] {
              at(9);
              tt_store_cut_upper(6, -70);
-         }, TT_UPPER | TT_UPPER_CUT, 0, 6, 0, -70, 0},
-        {"all lower", [] {
+         },
+         TT_UPPER | TT_UPPER_CUT, 0, 6, 0, -70, 0},
+        {"all lower",
+         [] {
              at(9);
              tt_store_all_lower(0x0abc, 6, -70);
-         }, TT_LOWER | TT_LOWER_ALL, 6, 0, -70, 0, 0x0abc},
-        {"exact", [] {
+         },
+         TT_LOWER | TT_LOWER_ALL, 6, 0, -70, 0, 0x0abc},
+        {"exact",
+         [] {
              at(9);
              tt_store_exact(0x0abc, 6, -70);
-         }, TT_EXACT, 6, 6, -70, -70, 0x0abc},
+         },
+         TT_EXACT, 6, 6, -70, -70, 0x0abc},
     };
     for (const Case& c : cases) {
         tt_clear();
@@ -296,7 +307,7 @@ TEST_F(TransTableTest, ExactStoreErasesShallowerAndEqualDuplicates) {
     at(6);
     tt_store_exact(0x200, 10, 25);
     tt_store_lower(key_of(6), 0x400, 12, 1);  // an exact entry is never updated: second entry
-    tt_store_all_lower(0x500, 15, 2);        // no bound of its kind: third entry
+    tt_store_all_lower(0x500, 15, 2);  // no bound of its kind: third entry
     tt_store_lower(key_of(6), 0x600, 4, 3);  // shallower than each: fourth entry
     ASSERT_EQ(entries_for(6), 4);
 

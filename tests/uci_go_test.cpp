@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/engine_support.h"
 #include "engine/limits.h"
+#include "tests/support/engine_support.h"
 #include "uci/go.h"
 
 namespace {
@@ -29,7 +29,8 @@ void PrintTo(const BudgetCase& c, std::ostream* os) { *os << c.name; }
 // The first go after a new game opens the period; a later one only when its
 // movestogo grows.
 const BudgetCase BUDGET_CASES[] = {
-    {"sudden_death_60s", nullptr, "go wtime 60000 btime 60000", White, 0, 11900000, 1190000, 297500, 892500, 1.0, false},
+    {"sudden_death_60s", nullptr, "go wtime 60000 btime 60000", White, 0, 11900000, 1190000, 297500, 892500, 1.0,
+     false},
     {"low_clock_1s", nullptr, "go wtime 1000", White, 0, 45000, 11250, 2812, 8437, 1.0, false},
     {"increment_rich", nullptr, "go wtime 10000 winc 1000", White, 0, 4750000, 1316666, SKIP, SKIP, 1.0, false},
     {"movestogo_first_of_period", nullptr, "go wtime 300000 movestogo 40", White, 0, 44925000, 7487500, SKIP, SKIP, 1.0,
@@ -47,8 +48,8 @@ const BudgetCase BUDGET_CASES[] = {
      1.0, false},
     {"movetime_before_movestogo", nullptr, "go movetime 100 wtime 10000 btime 10000 movestogo 1", White, 0, 90000,
      9500000, SKIP, SKIP, NAN, false},
-    {"clock_before_movetime", nullptr, "go wtime 60000 btime 60000 movetime 20000", White, 0, 11900000, 1190000,
-     297500, 892500, 1.0, false},
+    {"clock_before_movetime", nullptr, "go wtime 60000 btime 60000 movetime 20000", White, 0, 11900000, 1190000, 297500,
+     892500, 1.0, false},
     {"no_clock_for_black", nullptr, "go wtime 60000", Black, 0, UNSET, UNSET, SKIP, SKIP, NAN, true},
     {"keyword_without_value", nullptr, "go wtime", White, 0, UNSET, UNSET, SKIP, SKIP, NAN, true},
     {"keyword_value_missing_after_depth", nullptr, "go wtime 60000 depth", White, 0, 11900000, 1190000, SKIP, SKIP, NAN,
@@ -68,8 +69,8 @@ const BudgetCase BUDGET_CASES[] = {
      false},
     {"negative_period_start_of_black", "go wtime 60000 btime -1", "go wtime 60000 btime 60000", Black, 0, 11900000,
      1190000, 297500, 892500, NAN, false},
-    {"negative_period_start_movestogo", "go wtime -1 movestogo 40", "go wtime 300000 movestogo 39", White, 0,
-     46076922, 7679487, SKIP, SKIP, 1.0, false},
+    {"negative_period_start_movestogo", "go wtime -1 movestogo 40", "go wtime 300000 movestogo 39", White, 0, 46076922,
+     7679487, SKIP, SKIP, 1.0, false},
     // Behind the schedule of the period: the plain share, the hard limit at six of them.
     {"behind_schedule", "go wtime 300000 movestogo 40", "go wtime 150000 movestogo 20", White, 0, 44850000, 7475000,
      SKIP, SKIP, 5980.0 / 5990.0, false},

@@ -6,13 +6,13 @@
 
 #include "board/castling.h"
 #include "board/fen.h"
+#include "board/makemove.h"
 #include "board/position.h"
+#include "engine/game.h"
 #include "tests/support/board_support.h"
 #include "tests/support/long_game_support.h"
 #include "uci/move_text.h"
 #include "uci/position_cmd.h"
-#include "engine/game.h"
-#include "board/makemove.h"
 
 namespace {
 
@@ -143,8 +143,7 @@ const PositionCase POSITION_CASES[] = {
     {"squares_off_the_board", nullptr, "startpos moves e9e4 e2e4", START_FEN},
     {"castling_both_sides", nullptr, "fen r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1 moves e1g1 e8c8",
      "2kr3r/8/8/8/8/8/8/R4RK1 w - - 2 2"},
-    {"en_passant", nullptr, "fen 4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1 moves e5d6",
-     "4k3/8/3P4/8/8/8/8/4K3 b - - 0 1"},
+    {"en_passant", nullptr, "fen 4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1 moves e5d6", "4k3/8/3P4/8/8/8/8/4K3 b - - 0 1"},
     {"promotion_needs_its_letter", nullptr, "fen 4k3/1P6/8/8/8/8/8/4K3 w - - 0 1 moves b7b8 b7b8Q b7b8qq b7b8x",
      "4k3/1P6/8/8/8/8/8/4K3 w - - 0 1"},
     {"promotion_to_knight", nullptr, "fen 4k3/1P6/8/8/8/8/8/4K3 w - - 0 1 moves b7b8n",
@@ -154,8 +153,7 @@ const PositionCase POSITION_CASES[] = {
     {"black_promotes_with_capture", nullptr, "fen 4k3/8/8/8/8/8/6p1/4K2R b - - 0 1 moves g2h1q",
      "4k3/8/8/8/8/8/8/4K2q w - - 0 2"},
     // A king is never captured, even where an illegal move allowed it.
-    {"no_king_capture", nullptr, "fen 4k3/8/8/8/8/8/4R3/4K3 w - - 0 1 moves e2e8",
-     "4k3/8/8/8/8/8/4R3/4K3 w - - 0 1"},
+    {"no_king_capture", nullptr, "fen 4k3/8/8/8/8/8/4R3/4K3 w - - 0 1 moves e2e8", "4k3/8/8/8/8/8/4R3/4K3 w - - 0 1"},
     {"pinned_man_may_not_move", nullptr, "fen 4k3/4r3/8/8/8/8/4B3/4K3 w - - 0 1 moves e2d3 e7e1",
      "4k3/4r3/8/8/8/8/4B3/4K3 w - - 0 1"},
     {"king_may_not_step_into_check", nullptr, "fen 4k3/3r4/8/8/8/8/8/4K3 w - - 0 1 moves e1d1 e8e7",
@@ -184,8 +182,8 @@ INSTANTIATE_TEST_SUITE_P(Position, PositionCaseTest, testing::ValuesIn(POSITION_
                          [](const testing::TestParamInfo<PositionCase>& info) { return std::string(info.param.name); });
 
 TEST_F(PositionCommand, BrokenPositionPlaysNoMoves) {
-    for (const char* fen : {"8/8/8/8/8/8/8/8 w - - 0 1", "4k3/8/8/8/8/8/8/8 w - - 0 1", "4k3/8/8/8/8/8/8/3KK3 w - - 0 1",
-                            "P3k3/8/8/8/8/8/8/4K3 w - - 0 1"}) {
+    for (const char* fen : {"8/8/8/8/8/8/8/8 w - - 0 1", "4k3/8/8/8/8/8/8/8 w - - 0 1",
+                            "4k3/8/8/8/8/8/8/3KK3 w - - 0 1", "P3k3/8/8/8/8/8/8/4K3 w - - 0 1"}) {
         parse_position((std::string("fen ") + fen + " moves e8d8 e1d1 d1e1 a8a7").c_str());
         EXPECT_TRUE(position_broken) << fen;
         EXPECT_EQ(pos, ply_stack) << fen;

@@ -3,8 +3,8 @@
 // hurried engine) a larger error, and the top of the scale is the full engine.
 #include <gtest/gtest.h>
 
-#include "engine/strength.h"
 #include "engine/settings.h"
+#include "engine/strength.h"
 
 TEST(StrengthSetting, StrongerRatingsGetMoreNodesAndSmallerErrors) {
     StrengthSetting previous = strength_setting(MIN_ELO);

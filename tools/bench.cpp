@@ -1,6 +1,6 @@
 // veldor-bench [DEPTH]: the bench of the engine's "veldor bench" at any depth.
-#include "platform/streams.h"
 #include "uci/bench.h"
+#include "platform/streams.h"
 
 int main(int argc, char** argv) {
     prepare_standard_streams();

@@ -10,11 +10,11 @@
 
 #include "board/fen.h"
 #include "board/position.h"
+#include "engine/startup.h"
 #include "eval/evaluate.h"
 #include "eval/explain.h"
 #include "eval/material.h"
 #include "platform/streams.h"
-#include "engine/startup.h"
 
 namespace {
 

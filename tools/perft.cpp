@@ -9,11 +9,11 @@
 
 #include "board/castling.h"
 #include "board/fen.h"
+#include "engine/startup.h"
 #include "eval/attack_maps.h"
 #include "movegen/perft.h"
 #include "platform/streams.h"
 #include "uci/move_text.h"
-#include "engine/startup.h"
 
 static void print_root_count(Move m, uint64_t count) {
     char text[6];
@@ -39,8 +39,9 @@ int main(int argc, char** argv) {
     compute_attack_maps();
     const auto start = std::chrono::steady_clock::now();
     uint64_t nodes = 1;
-    if (depth > 0) nodes = board.side_to_move == White ? divide<White>(depth, print_root_count)
-                                                        : divide<Black>(depth, print_root_count);
+    if (depth > 0)
+        nodes = board.side_to_move == White ? divide<White>(depth, print_root_count)
+                                            : divide<Black>(depth, print_root_count);
     const long long us =
         std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count();
     const unsigned long long nps = us > 0 ? nodes * 1000000ULL / us : 0;

@@ -9,8 +9,8 @@
 #include "board/castling.h"
 #include "board/position.h"
 #include "engine/engine.h"
-#include "platform/output.h"
 #include "platform/clock.h"
+#include "platform/output.h"
 #include "uci/move_text.h"
 #include "uci/position_cmd.h"
 #include "uci/report.h"
@@ -111,8 +111,10 @@ void bench_command(const char* args) {
         write_info_string("bench takes a depth from 1 to 255");
         return;
     }
-    const BenchSaved saved = {current_position_args(), (tt_mask + BUCKET_SIZE) / ENTRIES_PER_MB, search_thread_count(),
-                              multipv_option, limit_strength, chess960, new_game_pending, time_period};
+    const BenchSaved saved = {current_position_args(), (tt_mask + BUCKET_SIZE) / ENTRIES_PER_MB,
+                              search_thread_count(),   multipv_option,
+                              limit_strength,          chess960,
+                              new_game_pending,        time_period};
     set_search_threads(1);
     multipv_option = 1;
     limit_strength = false;

@@ -18,21 +18,22 @@
 #include "uci/position_cmd.h"
 #include "uci/report.h"
 
-
 void print_banner() {
     // __DATE__ already pads a one-digit day with a blank.
-    write_text("Veldor 0.09\n" __DATE__ " " __TIME__ "\n"
+    write_text("Veldor 0.09\n" __DATE__ " " __TIME__
+               "\n"
                "a UCI chess engine by the Veldor team\n");
 }
 
 // The options keep their values: a GUI may send "uci" again at any time.
 void reply_uci() {
     cpu_count = processor_count();
-    write_text("id name Veldor 0.09\n"
-               "id author the Veldor team\n"
-               "id version 0.09\n"
-               "id language C++20\n"
-               "id platform " PLATFORM_NAME "\n");
+    write_text(
+        "id name Veldor 0.09\n"
+        "id author the Veldor team\n"
+        "id version 0.09\n"
+        "id language C++20\n"
+        "id platform " PLATFORM_NAME "\n");
     // The threads the next search will use.
     char threads[32];
     std::snprintf(threads, sizeof threads, "id threads %d", search_thread_count());
@@ -86,7 +87,7 @@ static bool dispatch_at_any_time(char* line) {
 // Commands that set up or examine the position, which the search holds.
 static bool needs_idle_engine(const char* line) {
     return starts_with(line, "go") || starts_with(line, "position") || !std::strcmp(line, "d") ||
-           !std::strcmp(line, "eval");
+        !std::strcmp(line, "eval");
 }
 
 // One line, so that a GUI or a user learns why nothing came back.

@@ -21,7 +21,8 @@ void print_board() {
     int n = std::snprintf(text, sizeof text, "%s", RANK_RULE);
     for (int rank = 7; rank >= 0; --rank) {
         for (int file = 0; file < 8; ++file)
-            n += std::snprintf(text + n, sizeof text - n, " | %c", PIECE_LETTERS[board.squares[make_square(file, rank)]]);
+            n += std::snprintf(text + n, sizeof text - n, " | %c",
+                               PIECE_LETTERS[board.squares[make_square(file, rank)]]);
         n += std::snprintf(text + n, sizeof text - n, " | %d\n%s", rank + 1, RANK_RULE);
     }
     char fen[FEN_TEXT_SIZE];

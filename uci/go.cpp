@@ -51,7 +51,7 @@ template <int N> static bool word_in(const Word& word, const char* const (&list)
     return false;
 }
 
-static const char* const NUMBER_KEYS[] = {"depth", "movetime", "wtime",  "btime", "winc",
+static const char* const NUMBER_KEYS[] = {"depth", "movetime",  "wtime", "btime", "winc",
                                           "binc",  "movestogo", "nodes", "mate",  "perft"};
 static const char* const FLAG_KEYS[] = {"searchmoves", "ponder", "infinite"};
 

@@ -32,8 +32,10 @@ Move text_to_move(const char* text) {
     Move m = make_move_word(from, to);
     if (m == 0) return 0;
     int piece = board.squares[from];
-    if (chess960) m = castling_word(from, to, piece, m);
-    else if (piece_kind(piece) == KING && (to - from == 2 || from - to == 2)) m |= MOVE_CASTLE;
+    if (chess960)
+        m = castling_word(from, to, piece, m);
+    else if (piece_kind(piece) == KING && (to - from == 2 || from - to == 2))
+        m |= MOVE_CASTLE;
     if (to != 0 && to == pos->ep_square && piece_kind(piece) == PAWN) m |= MOVE_EN_PASSANT;
     return m;
 }

@@ -92,8 +92,7 @@ const UciOption OPTIONS[] = {
     {"SyzygyPath", OptionKind::String, "<empty>", 0, 0, nullptr, set_syzygy_path},
     {"SyzygyProbeDepth", OptionKind::Spin, "1", 1, MAX_SYZYGY_PROBE_DEPTH, nullptr,
      [](int64_t depth, const char*) { syzygy_probe_depth = int(depth); }},
-    {"Syzygy50MoveRule", OptionKind::Check, "true", 0, 1, nullptr,
-     [](int64_t on, const char*) { syzygy_rule50 = on; }},
+    {"Syzygy50MoveRule", OptionKind::Check, "true", 0, 1, nullptr, [](int64_t on, const char*) { syzygy_rule50 = on; }},
     {"SyzygyProbeLimit", OptionKind::Spin, "7", 0, MAX_SYZYGY_PROBE_LIMIT, nullptr,
      [](int64_t men, const char*) { syzygy_probe_limit = int(men); }},
 };

@@ -6,8 +6,8 @@
 
 #include "board/fen.h"
 #include "board/makemove.h"
-#include "eval/attack_maps.h"
 #include "engine/engine.h"
+#include "eval/attack_maps.h"
 #include "eval/evaluate.h"
 #include "movegen/movegen.h"
 #include "platform/output.h"

@@ -81,9 +81,9 @@ void report_line(const LineReport& line) {
     std::snprintf(text, sizeof text,
                   "info depth %d seldepth %d%s score %s%s%s%s time %" PRIu64 " nodes %" PRIu64 " nps %" PRIu64
                   " hashfull %d%s%s%s%s",
-                  line.depth, line.seldepth, multipv_text, score_text(line.score), wdl_text,
-                  bound[0] ? " " : "", bound, uint64_t(ms), counts.nodes, nodes_per_second(counts.nodes, ms),
-                  counts.hashfull, tbhits_text, cpuload_text, pv_text[0] ? " pv " : "", pv_text);
+                  line.depth, line.seldepth, multipv_text, score_text(line.score), wdl_text, bound[0] ? " " : "", bound,
+                  uint64_t(ms), counts.nodes, nodes_per_second(counts.nodes, ms), counts.hashfull, tbhits_text,
+                  cpuload_text, pv_text[0] ? " pv " : "", pv_text);
     write_line(text);
 }
 
@@ -94,9 +94,8 @@ void report_time(const ProgressReport& progress) {
     char tbhits_text[32];
     write_tbhits(counts, tbhits_text);
     char text[192];
-    std::snprintf(text, sizeof text,
-                  "info time %" PRIu64 " nodes %" PRIu64 " nps %" PRIu64 " hashfull %d%s cpuload %u", uint64_t(ms),
-                  counts.nodes, nodes_per_second(counts.nodes, ms), counts.hashfull, tbhits_text,
+    std::snprintf(text, sizeof text, "info time %" PRIu64 " nodes %" PRIu64 " nps %" PRIu64 " hashfull %d%s cpuload %u",
+                  uint64_t(ms), counts.nodes, nodes_per_second(counts.nodes, ms), counts.hashfull, tbhits_text,
                   cpu_load(cpu, progress.span_us));
     write_line(text);
     cpu_mark += int64_t(cpu);

@@ -11,8 +11,8 @@
 #include <thread>
 #include <vector>
 
-#include "tests/support/engine_support.h"
 #include "tests/support/engine_process.h"
+#include "tests/support/engine_support.h"
 
 inline int64_t wall_ms() {
     using namespace std::chrono;
@@ -62,7 +62,7 @@ inline std::vector<std::string> lines_within(EngineProcess& engine, int ms) {
 
 struct SearchOutcome {
     std::vector<std::string> lines;  // the bestmove line last
-    int64_t ms = 0;                  // from sending the command to the bestmove line
+    int64_t ms = 0;  // from sending the command to the bestmove line
 };
 
 // An engine that has answered "uci".

@@ -40,8 +40,10 @@ std::string engine_paths(const std::string& paths) {
     if (name.rfind("wine", 0) != 0) return paths;
     std::string converted;
     for (const char c : paths) {
-        if (c == '/' && (converted.empty() || converted.back() == ';')) converted += "Z:\\";
-        else converted += c == '/' ? '\\' : c == ':' ? ';' : c;
+        if (c == '/' && (converted.empty() || converted.back() == ';'))
+            converted += "Z:\\";
+        else
+            converted += c == '/' ? '\\' : c == ':' ? ';' : c;
     }
     return converted;
 }

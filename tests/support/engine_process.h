@@ -20,9 +20,9 @@ std::string engine_paths(const std::string& paths);
 
 struct EngineProcess {
     pid_t pid = -1;
-    int to_engine = -1;    // the engine's standard input
+    int to_engine = -1;  // the engine's standard input
     int from_engine = -1;  // the engine's standard output
-    std::string unread;    // bytes received but not yet returned as lines
+    std::string unread;  // bytes received but not yet returned as lines
     int exit_status = -1;  // once it has been reaped
     bool on_terminal = false;
 

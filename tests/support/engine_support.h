@@ -6,12 +6,12 @@
 #include <vector>
 
 #include "board/makemove.h"
+#include "engine/game.h"
 #include "eval/attack_maps.h"
 #include "movegen/movegen.h"
 #include "tests/support/board_support.h"
 #include "uci/move_text.h"
 #include "uci/position_cmd.h"
-#include "engine/game.h"
 
 // A fresh game with the given "position" arguments ("startpos moves e2e4").
 inline void set_game(const std::string& position_args) {

@@ -44,7 +44,8 @@ namespace eval_terms_detail {
 template <Color C> int legal_moves(Move* legal) {
     Move list[MAX_MOVES];
     compute_attack_maps();
-    Move* end = in_check<C>(pos) ? gen_evasions<C>(list, ~Bitboard(0)) : gen_quiet<C>(gen_captures<C>(list, men<Them<C>>()));
+    Move* end =
+        in_check<C>(pos) ? gen_evasions<C>(list, ~Bitboard(0)) : gen_quiet<C>(gen_captures<C>(list, men<Them<C>>()));
     int n = 0;
     for (Move* m = list; m < end; ++m) {
         make_move<C>(*m);
@@ -70,8 +71,8 @@ inline std::vector<std::string> random_positions(const std::vector<std::string>&
                 seen.push_back(fen_of_board());
                 Move legal[MAX_MOVES];
                 const bool white = board.side_to_move == White;
-                const int n = white ? eval_terms_detail::legal_moves<White>(legal)
-                                    : eval_terms_detail::legal_moves<Black>(legal);
+                const int n =
+                    white ? eval_terms_detail::legal_moves<White>(legal) : eval_terms_detail::legal_moves<Black>(legal);
                 if (n == 0) break;
                 const Move m = legal[random() % n];
                 white ? make_move<White>(m) : make_move<Black>(m);

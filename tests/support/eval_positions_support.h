@@ -18,9 +18,10 @@ inline std::vector<EvalPosition> load_eval_positions() {
     std::string group;
     for (std::string line; std::getline(in, line);) {
         if (line.empty()) continue;
-        if (line[0] == '#') group = line.substr(line.find_first_not_of("# "));
-        else positions.push_back({group, line});
+        if (line[0] == '#')
+            group = line.substr(line.find_first_not_of("# "));
+        else
+            positions.push_back({group, line});
     }
     return positions;
 }
-

@@ -12,12 +12,12 @@ inline MaterialIndex signature(const std::string& men) {
     for (char c : men) {
         int code = 0;
         switch (c | 0x20) {
-            case 'p': code = PAWN; break;
-            case 'n': code = KNIGHT; break;
-            case 'b': code = BISHOP_LIGHT; break;
-            case 'd': code = BISHOP_DARK; break;
-            case 'r': code = ROOK; break;
-            case 'q': code = QUEEN; break;
+        case 'p': code = PAWN; break;
+        case 'n': code = KNIGHT; break;
+        case 'b': code = BISHOP_LIGHT; break;
+        case 'd': code = BISHOP_DARK; break;
+        case 'r': code = ROOK; break;
+        case 'q': code = QUEEN; break;
         }
         if (c >= 'a') code += BLACK_OFFSET;
         m += MATERIAL_WEIGHT[code];

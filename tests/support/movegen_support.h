@@ -12,10 +12,10 @@
 #include <gtest/gtest.h>
 
 #include "board/makemove.h"
-#include "tests/support/board_support.h"
 #include "eval/attack_maps.h"
 #include "movegen/movegen.h"
 #include "movegen/perft.h"
+#include "tests/support/board_support.h"
 
 using MoveVector = std::vector<Move>;
 
@@ -27,9 +27,7 @@ inline void set_position(const std::string& fen) {
     compute_attack_maps();
 }
 
-inline Move mirror_move(Move m) {
-    return (m & ~Move(0xfff)) | Move(move_from(m) ^ 56) << 6 | Move(move_to(m) ^ 56);
-}
+inline Move mirror_move(Move m) { return (m & ~Move(0xfff)) | Move(move_from(m) ^ 56) << 6 | Move(move_to(m) ^ 56); }
 
 inline MoveVector sorted_mirror(MoveVector moves) {
     for (Move& m : moves) m = mirror_move(m);

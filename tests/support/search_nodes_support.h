@@ -8,10 +8,10 @@
 
 #include "board/fen.h"
 #include "board/makemove.h"
+#include "engine/game.h"
 #include "eval/evaluate.h"
 #include "search/tt.h"
 #include "tests/support/board_support.h"
-#include "engine/game.h"
 
 // A position given for White to move, as colour C sees it.
 template <Color C> std::string fen_for(const char* white_fen) {
@@ -80,16 +80,16 @@ inline GameState game_state() {
 
 inline bool same_record(const PositionInfo& a, const PositionInfo& b) {
     return a.hash_key == b.hash_key && a.pawn_key == b.pawn_key && a.material_index == b.material_index &&
-           a.psq_score == b.psq_score && a.castling == b.castling && a.fifty_count == b.fifty_count &&
-           a.ep_square == b.ep_square && a.captured == b.captured && a.white_attacks == b.white_attacks &&
-           a.black_attacks == b.black_attacks && a.black_king_blockers == b.black_king_blockers &&
-           a.white_king_blockers == b.white_king_blockers && a.eval_score == b.eval_score &&
-           a.positional_score == b.positional_score && a.move == b.move && a.lazy_margin == b.lazy_margin &&
-           a.eval_flags == b.eval_flags && a.white_king_checkers == b.white_king_checkers &&
-           a.black_king_checkers == b.black_king_checkers;
+        a.psq_score == b.psq_score && a.castling == b.castling && a.fifty_count == b.fifty_count &&
+        a.ep_square == b.ep_square && a.captured == b.captured && a.white_attacks == b.white_attacks &&
+        a.black_attacks == b.black_attacks && a.black_king_blockers == b.black_king_blockers &&
+        a.white_king_blockers == b.white_king_blockers && a.eval_score == b.eval_score &&
+        a.positional_score == b.positional_score && a.move == b.move && a.lazy_margin == b.lazy_margin &&
+        a.eval_flags == b.eval_flags && a.white_king_checkers == b.white_king_checkers &&
+        a.black_king_checkers == b.black_king_checkers;
 }
 
 inline bool same_state(const GameState& a, const GameState& b) {
     return std::memcmp(&a.board, &b.board, BOARD_BYTES) == 0 && same_record(a.record, b.record) &&
-           a.current == b.current && a.count == b.count && std::memcmp(a.keys, b.keys, sizeof a.keys) == 0;
+        a.current == b.current && a.count == b.count && std::memcmp(a.keys, b.keys, sizeof a.keys) == 0;
 }

@@ -58,9 +58,9 @@ struct ScratchFolder {
 // tool too where it is needed.
 #if VELDOR_SYZYGY
 #define SKIP_WITHOUT_TABLES(need_tool)                                                          \
-    do {                                                                                       \
+    do {                                                                                        \
         if (!path_exists(syzygy_dir())) GTEST_SKIP() << "no Syzygy tables at " << syzygy_dir(); \
-        if ((need_tool) && !path_exists(VELDOR_FATHOM)) GTEST_SKIP() << "no fathom tool";     \
+        if ((need_tool) && !path_exists(VELDOR_FATHOM)) GTEST_SKIP() << "no fathom tool";       \
     } while (0)
 #else
 #define SKIP_WITHOUT_TABLES(need_tool) GTEST_SKIP() << "this build probes no tablebases"
@@ -132,8 +132,10 @@ inline FathomAnswer ask_fathom(const std::string& fen, const std::string& folder
     if (number.find('#') == std::string::npos && move.find('-') == std::string::npos) answer.first_move = move;
     std::vector<RankedMove>* ranks = nullptr;
     while (std::getline(lines, line)) {
-        if (line.find("returned from DTZ probe") != std::string::npos) ranks = &answer.dtz_ranks;
-        else if (line.find("returned from WDL probe") != std::string::npos) ranks = &answer.wdl_ranks;
+        if (line.find("returned from DTZ probe") != std::string::npos)
+            ranks = &answer.dtz_ranks;
+        else if (line.find("returned from WDL probe") != std::string::npos)
+            ranks = &answer.wdl_ranks;
         else if (const size_t at = line.find(" rank = "); ranks && at != std::string::npos)
             ranks->push_back({line.substr(0, at), std::stoi(line.substr(at + 8))});
     }
@@ -179,8 +181,10 @@ inline Move move_of_san(std::string san) {
         const int special = move_special(m);
         fits = fits && (special >= 4 ? PROMOTED[special] : 0) == promotion;
         for (const char c : origin)
-            if (c >= 'a' && c <= 'h') fits = fits && file_of(from) == c - 'a';
-            else if (c >= '1' && c <= '8') fits = fits && rank_of(from) == c - '1';
+            if (c >= 'a' && c <= 'h')
+                fits = fits && file_of(from) == c - 'a';
+            else if (c >= '1' && c <= '8')
+                fits = fits && rank_of(from) == c - '1';
         if (fits && legal_move(m)) {
             found = m & MOVE_IDENTITY;
             ++matches;

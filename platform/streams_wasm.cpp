@@ -14,6 +14,8 @@
 
 #include <emscripten.h>
 
+// JavaScript, which clang-format would mangle.
+// clang-format off
 // Reads at most size bytes into buffer: the count, 0 at the end of input, or
 // -1 when nothing is waiting and wait is false.
 EM_JS(int, read_input_ring, (char* buffer, int size, bool wait), {
@@ -44,8 +46,9 @@ EM_JS(bool, input_ring_ready, (), {
     const ring = Module['veldorInput'];
     if (!ring) return true;
     const counts = new Int32Array(ring, 0, 4);
-    return Atomics.load(counts, 0) != = Atomics.load(counts, 1) || Atomics.load(counts, 2) != = 0;
+    return Atomics.load(counts, 0) !== Atomics.load(counts, 1) || Atomics.load(counts, 2) !== 0;
 });
+// clang-format on
 
 void prepare_standard_streams() {}
 

@@ -13,6 +13,8 @@
 
 #include <emscripten.h>
 
+// JavaScript, which clang-format would mangle.
+// clang-format off
 // Moves at most size bytes from the inbox into buffer: the count, 0 at the
 // end of input, or -1 when nothing waits.
 EM_JS(int, take_inbox_bytes, (char* buffer, int size), {
@@ -24,10 +26,8 @@ EM_JS(int, take_inbox_bytes, (char* buffer, int size), {
         const k = Math.min(size - n, chunk.length);
         HEAPU8.set(chunk.subarray(0, k), buffer + n);
         n += k;
-        if (k == = chunk.length)
-            inbox.bytes.shift();
-        else
-            inbox.bytes[0] = chunk.subarray(k);
+        if (k === chunk.length) inbox.bytes.shift();
+        else inbox.bytes[0] = chunk.subarray(k);
     }
     return n > 0 ? n : inbox.ended ? 0 : -1;
 });
@@ -38,22 +38,25 @@ EM_JS(bool, inbox_ready, (), {
 });
 
 // Returns when the host has put something in the inbox.
-EM_ASYNC_JS(void, await_inbox, (), { await new Promise((resolve) = > { Module['veldorInbox'].wake = resolve; }); });
+EM_ASYNC_JS(void, await_inbox, (), {
+    await new Promise((resolve) => { Module['veldorInbox'].wake = resolve; });
+});
 
 // One turn of the host's event loop, without a timer's minimum delay: under
 // Node.js after its input events, in a worker after the messages already
 // queued.
 EM_ASYNC_JS(void, give_host_a_turn, (), {
-    await new Promise((resolve) = > {
+    await new Promise((resolve) => {
         if (typeof setImmediate == 'function') return setImmediate(resolve);
         const channel = new MessageChannel();
-        channel.port1.onmessage = () = > {
+        channel.port1.onmessage = () => {
             channel.port1.close();
             resolve();
         };
         channel.port2.postMessage(0);
     });
 });
+// clang-format on
 
 // How long the engine runs between turns: a stop waits at most this long
 // for the event loop to deliver it.

@@ -366,7 +366,7 @@ TEST(Options, PonderValuesKeptByUci) {
     for (const char* on : {"true", "yes", "1"}) {
         engine.send(std::string("setoption name Ponder value ") + on);
         EXPECT_TRUE(ponders(engine)) << on;
-        engine.send("setoption name Ponder value TRUE");  // not a value: the option stays on
+        engine.send("setoption name Ponder value TRUE");  // any case: the option stays on
         EXPECT_TRUE(ponders(engine)) << on;
         engine.send("setoption name Ponder value no");
         EXPECT_FALSE(ponders(engine)) << on;

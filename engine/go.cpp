@@ -107,7 +107,6 @@ void start_search() {
     new_game_pending = false;
     start_strength_limit();
     search_start = limit_start = now_us();
-    ponder_move = 0;
     const bool skip = position_unsearchable();
     if (!skip) keep_legal_search_moves();
     clear_root_results();
@@ -139,10 +138,12 @@ void start_search() {
         report_lines();
     else
         report_iteration(-32767, best_score, 32767);
-    if (!detached_search) ponder_move = ponder_reply(best_move, best_score);
-    // The lines show the search as it is; a limited engine may then play another of them.
+    // The lines show the search as it is; a limited engine may then play
+    // another of them, which has no reply to ponder on.
+    const Move searched_best = best_move;
     if (strength_limited) choose_weakened_move();
-    protocol().show_answer(best_move, ponder_move);
+    const bool shown = !detached_search && best_move == searched_best;
+    protocol().show_answer(best_move, shown ? ponder_reply(best_move, best_score) : 0);
     // Only now: a helper the system has not scheduled for a while must not
     // hold up the answer.
     await_parked_helpers();

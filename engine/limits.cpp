@@ -17,7 +17,6 @@ bool pondering = false;
 bool extension_used = false;
 int64_t search_start, limit_start;
 int64_t last_report_time = 0;
-Move ponder_move;
 
 bool move_listed(const Move* moves, int count, Move m) { return std::find(moves, moves + count, m) != moves + count; }
 

@@ -31,7 +31,6 @@ extern bool pondering;  // "go ponder" until "ponderhit"
 extern bool extension_used;  // the one postponed soft stop
 extern int64_t search_start, limit_start;
 extern int64_t last_report_time;  // of the periodic progress line, since search_start
-extern Move ponder_move;
 
 // Whether m is one of the count moves of the list.
 bool move_listed(const Move* moves, int count, Move m);

@@ -161,5 +161,4 @@ void choose_weakened_move() {
     if (shown[chosen].move == best_move) return;
     best_move = shown[chosen].move;
     best_score = shown[chosen].score;
-    ponder_move = 0;
 }

@@ -133,6 +133,8 @@ TEST_F(Reports, PeriodicLineAdvancesItsMarks) {
     EXPECT_EQ(last_report_time, 3000000);
 }
 
+static Move ponder_move = 0;  // for the captureless printers below
+
 TEST_F(Reports, PonderMoveIsTheSecondMoveOfTheLine) {
     report_cpuload = false;
     const std::string line = captured([] { print_line(1000, -32767, best_score, 32767); });
@@ -155,7 +157,6 @@ TEST_F(Reports, PonderMoveIsTheSecondMoveOfTheLine) {
 TEST_F(Reports, StaleReplyIsNotOfferedWhenTheLineEndsAtTheBestMove) {
     // With nothing in the PV table the walk stops after the best move.
     std::memset(pv_table, 0, sizeof pv_table);
-    ponder_move = move_of("e2e3");
     report_cpuload = false;
     char best[8];
     move_to_text(best_move, best);

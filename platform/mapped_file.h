@@ -18,7 +18,7 @@ struct MappedFile {
     MappedFile& operator=(const MappedFile&) = delete;
 
 private:
-    void* mapping = nullptr;  // the system's handle of the view, where it has one
+    [[maybe_unused]] void* mapping = nullptr;  // the system's handle of the view (Windows only)
 };
 
 // The absolute form of a path, without "." and ".." (and on POSIX without

@@ -70,7 +70,6 @@ struct View {
     Bitboard undefended;  // enemy men no enemy pawn defends
     Bitboard own_zone, enemy_zone;
     Bitboard minor_area;  // mobility area of knights and bishops
-    Bitboard enemy_king_bishop, enemy_king_rook;  // slider attacks from the enemy king's square
     Square own_king, enemy_king;
 };
 
@@ -84,37 +83,21 @@ template <Color C> View make_view(Bitboard enemy_pawn_attacks) {
     v.own_king = king_square<C>(), v.enemy_king = king_square<T>();
     v.own_zone = king_attacks[v.own_king], v.enemy_zone = king_attacks[v.enemy_king];
     v.minor_area = (~v.own_men & ~enemy_pawn_attacks) | (v.enemy_men & ~v.enemy_pawns);
-    v.enemy_king_bishop = bishop_attacks(v.enemy_king);
-    v.enemy_king_rook = rook_attacks(v.enemy_king);
     return v;
 }
 
-template <Color C> uint8_t* pinner_table() { return C == White ? white_pinner : black_pinner; }
-
-// The single man between slider s and the enemy king on their common line,
-// if there is one: its pin or discovery value.
-template <Color C> PackedScore pin(Square s, Bitboard between, const PackedScore* column, SideState& st) {
-    if (!between) return 0;
-    const Square b = lsb(between);
-    st.blockers |= bit(b);
-    pinner_table<C>()[b] = uint8_t(s);
-    const int code = board.squares[b];
-    return column[C == White ? code : code ^ BLACK_OFFSET];
-}
-
-// Checker, or pin along the line shared with the enemy king.
-template <Color C> PackedScore check_or_pin(Square s, Bitboard attacks, Bitboard diagonal, Bitboard straight,
-                                            const PackedScore* diag_column, const PackedScore* line_column,
-                                            const View& v, SideState& st) {
-    if (attacks & bit(v.enemy_king)) {
-        st.checkers |= bit(s);
-        return 0;
-    }
-    if (diag_column && (bishop_rays[s] & bit(v.enemy_king)))
-        return pin<C>(s, diagonal & v.enemy_king_bishop, diag_column, st);
-    if (line_column && (rook_rays[s] & bit(v.enemy_king)))
-        return pin<C>(s, straight & v.enemy_king_rook, line_column, st);
-    return 0;
+// Pin and discovery values of colour C's sliders on lines of the enemy king;
+// fills the slider checkers and the king's blockers.
+template <Color C> PackedScore king_line_terms(const View& v, SideState& st) {
+    PackedScore s = 0;
+    sliders_on_king<C>(v.enemy_king, st.checkers, st.blockers, [&s](Square slider, Square man, bool diagonal) {
+        const bool queen = bit(slider) & pieces<C>(QUEEN);
+        const PackedScore* column =
+            diagonal ? (queen ? PIN_QUEEN_DIAG : PIN_BISHOP) : (queen ? PIN_QUEEN_LINE : PIN_ROOK);
+        const int code = board.squares[man];
+        s += column[C == White ? code : code ^ BLACK_OFFSET];
+    });
+    return s;
 }
 
 void king_attacker(SideState& st, int weight) {
@@ -133,11 +116,10 @@ template <Color C> bool outpost(Square s, const View& v) {
 template <Color C> bool pawn_defended(Square s, const View& v) { return pawn_attacks<Them<C>>(s) & v.own_pawns; }
 
 template <Color C> PackedScore queen_terms(Square q, const View& v, SideState& st) {
-    const Bitboard diagonal = bishop_attacks(q), straight = rook_attacks(q), att = diagonal | straight;
+    const Bitboard straight = rook_attacks(q), att = bishop_attacks(q) | straight;
     st.attacks |= att;
-    PackedScore s = check_or_pin<C>(q, att, diagonal, straight, PIN_QUEEN_DIAG, PIN_QUEEN_LINE, v, st);
     if (att & v.enemy_zone) king_attacker(st, 40);
-    s += popcount(att & ~v.own_men & ~v.enemy_pawn_attacks) * pack_score(2, 2);
+    PackedScore s = popcount(att & ~v.own_men & ~v.enemy_pawn_attacks) * pack_score(2, 2);
     if (att & v.own_zone) s += pack_score(5, 2);
     if (att & v.undefended) s += pack_score(4, 4);
     if (bit(q) & v.enemy_pawn_attacks) s += pack_score(-8, -12);
@@ -170,9 +152,8 @@ template <Color C> PackedScore rook_terms(Square t, const View& v, SideState& st
     constexpr Color T = Them<C>;
     const Bitboard att = rook_attacks(t);
     st.attacks |= att;
-    PackedScore s = check_or_pin<C>(t, att, 0, att, nullptr, PIN_ROOK, v, st);
     if (att & v.enemy_zone) king_attacker(st, 25);
-    s += popcount(att & ~v.own_pawns & ~v.enemy_pawn_attacks) * pack_score(2, 3);
+    PackedScore s = popcount(att & ~v.own_pawns & ~v.enemy_pawn_attacks) * pack_score(2, 3);
     if (att & v.own_zone) s += pack_score(3, 1);
     if (att & v.enemy_pawns & v.undefended) s += pack_score(2, 3);
     if (att & (pieces<T>(KNIGHT) | bishops<T>()) & v.undefended) s += pack_score(4, 5);
@@ -199,9 +180,8 @@ template <Color C> PackedScore bishop_terms(Square b, const PawnEntry* e, const 
     constexpr Color T = Them<C>;
     const Bitboard att = bishop_attacks(b);
     st.attacks |= att;
-    PackedScore s = check_or_pin<C>(b, att, att, 0, PIN_BISHOP, nullptr, v, st);
     if (att & v.enemy_zone) king_attacker(st, 15);
-    s += popcount(att & forward_ranks[C][b] & v.minor_area) * pack_score(5, 5);
+    PackedScore s = popcount(att & forward_ranks[C][b] & v.minor_area) * pack_score(5, 5);
     if (att & v.own_zone) s += pack_score(2, 1);
     if (att & v.enemy_pawns & v.undefended) s += pack_score(3, 4);
     if (att & pieces<T>(KNIGHT) & v.undefended) s += pack_score(5, 5);
@@ -265,6 +245,7 @@ template <Color C> PackedScore side_terms(const PawnEntry* e, const View& v, Bit
     st.threats = popcount((pieces<T>(KNIGHT) | bishops<T>() | pieces<T>(ROOK) | pieces<T>(QUEEN)) & own_pawn_attacks);
 
     PackedScore s = popcount(pawn_step<C>(v.own_pawns) & board.occupied) * pack_score(-3, -10);
+    s += king_line_terms<C>(v, st);
     for (Bitboard b = pieces<C>(QUEEN); b;) s += queen_terms<C>(pop_lsb(b), v, st);
     for (Bitboard b = pieces<C>(ROOK); b;) s += rook_terms<C>(pop_lsb(b), v, st);
     for (Bitboard b = bishops<C>(); b;) s += bishop_terms<C>(pop_lsb(b), e, v, st);

@@ -66,20 +66,22 @@ struct SideState {
 // The board as one colour's pieces see it.
 struct View {
     Bitboard own_men, own_pawns, enemy_men, enemy_pawns;
-    Bitboard enemy_pawn_attacks;
+    Bitboard own_pawn_attacks, enemy_pawn_attacks;
     Bitboard undefended;  // enemy men no enemy pawn defends
+    Bitboard loose_pawns;  // enemy pawns no enemy pawn defends
     Bitboard own_zone, enemy_zone;
     Bitboard minor_area;  // mobility area of knights and bishops
     Square own_king, enemy_king;
 };
 
-template <Color C> View make_view(Bitboard enemy_pawn_attacks) {
+template <Color C> View make_view(Bitboard own_pawn_attacks, Bitboard enemy_pawn_attacks) {
     constexpr Color T = Them<C>;
     View v;
     v.own_men = men<C>(), v.own_pawns = pieces<C>(PAWN);
     v.enemy_men = men<T>(), v.enemy_pawns = pieces<T>(PAWN);
-    v.enemy_pawn_attacks = enemy_pawn_attacks;
+    v.own_pawn_attacks = own_pawn_attacks, v.enemy_pawn_attacks = enemy_pawn_attacks;
     v.undefended = v.enemy_men & ~enemy_pawn_attacks;
+    v.loose_pawns = v.enemy_pawns & ~enemy_pawn_attacks;
     v.own_king = king_square<C>(), v.enemy_king = king_square<T>();
     v.own_zone = king_attacks[v.own_king], v.enemy_zone = king_attacks[v.enemy_king];
     v.minor_area = (~v.own_men & ~enemy_pawn_attacks) | (v.enemy_men & ~v.enemy_pawns);
@@ -155,7 +157,7 @@ template <Color C> PackedScore rook_terms(Square t, const View& v, SideState& st
     if (att & v.enemy_zone) king_attacker(st, 25);
     PackedScore s = popcount(att & ~v.own_pawns & ~v.enemy_pawn_attacks) * pack_score(2, 3);
     if (att & v.own_zone) s += pack_score(3, 1);
-    if (att & v.enemy_pawns & v.undefended) s += pack_score(2, 3);
+    if (att & v.loose_pawns) s += pack_score(2, 3);
     if (att & (pieces<T>(KNIGHT) | bishops<T>()) & v.undefended) s += pack_score(4, 5);
     if (att & pieces<T>(QUEEN)) {
         s += pack_score(5, 5);
@@ -183,7 +185,7 @@ template <Color C> PackedScore bishop_terms(Square b, const PawnEntry* e, const 
     if (att & v.enemy_zone) king_attacker(st, 15);
     PackedScore s = popcount(att & forward_ranks[C][b] & v.minor_area) * pack_score(5, 5);
     if (att & v.own_zone) s += pack_score(2, 1);
-    if (att & v.enemy_pawns & v.undefended) s += pack_score(3, 4);
+    if (att & v.loose_pawns) s += pack_score(3, 4);
     if (att & pieces<T>(KNIGHT) & v.undefended) s += pack_score(5, 5);
     if (att & (pieces<T>(ROOK) | pieces<T>(QUEEN))) {
         s += pack_score(7, 10);
@@ -196,7 +198,7 @@ template <Color C> PackedScore bishop_terms(Square b, const PawnEntry* e, const 
     const bool dark = bit(b) & DARK_SQUARES;
     const Bitboard colour = dark ? DARK_SQUARES : ~DARK_SQUARES;
     const Bitboard behind = ~(forward_ranks[C][b] | rank_bb(rank_of(b)));
-    const int targets = popcount(v.enemy_pawns & colour & behind & ~v.enemy_pawn_attacks);
+    const int targets = popcount(v.loose_pawns & colour & behind);
     const int blocking = dark ? dark_weight<C>(e) + dark_weight<T>(e) / 2 : light_weight<C>(e) + light_weight<T>(e) / 2;
     s += pack_score(0, 2 * targets) - blocking * pack_score(1, 1);
 
@@ -215,7 +217,7 @@ template <Color C> PackedScore knight_terms(Square n, const View& v, SideState& 
     if (att & (v.enemy_zone | bit(v.enemy_king))) king_attacker(st, 15);
     PackedScore s = popcount(att & forward_ranks[C][n] & v.minor_area) * pack_score(6, 8);
     if (att & (v.own_zone | bit(v.own_king))) s += pack_score(4, 2);
-    if (att & v.enemy_pawns & v.undefended) s += pack_score(3, 4);
+    if (att & v.loose_pawns) s += pack_score(3, 4);
     if (att & bishops<T>() & v.undefended) s += pack_score(5, 5);
     if (att & (pieces<T>(ROOK) | pieces<T>(QUEEN))) {
         s += pack_score(7, 10);
@@ -236,8 +238,9 @@ template <Color C> PackedScore knight_terms(Square n, const View& v, SideState& 
 }
 
 // Pawn blocks and every piece of colour C, from C's point of view.
-template <Color C> PackedScore side_terms(const PawnEntry* e, const View& v, Bitboard own_pawn_attacks, SideState& st) {
+template <Color C> PackedScore side_terms(const PawnEntry* e, const View& v, SideState& st) {
     constexpr Color T = Them<C>;
+    const Bitboard own_pawn_attacks = v.own_pawn_attacks;
     st.attacks = own_pawn_attacks;
     st.checkers = v.own_pawns & pawn_attacks<T>(v.enemy_king);
     st.blockers = 0;
@@ -294,9 +297,9 @@ template <Color C> PackedScore king_danger(const PawnEntry* e, const KingAttack&
 PackedScore evaluate_pieces(const PawnEntry* e) {
     const Bitboard wpa = pawn_attack_set<White>(pieces<White>(PAWN));
     const Bitboard bpa = pawn_attack_set<Black>(pieces<Black>(PAWN));
-    const View wv = make_view<White>(bpa), bv = make_view<Black>(wpa);
+    const View wv = make_view<White>(wpa, bpa), bv = make_view<Black>(bpa, wpa);
     SideState w, b;
-    PackedScore s = side_terms<White>(e, wv, wpa, w) - side_terms<Black>(e, bv, bpa, b);
+    PackedScore s = side_terms<White>(e, wv, w) - side_terms<Black>(e, bv, b);
 
     const Square wk = wv.own_king, bk = bv.own_king;
     w.attacks |= king_attacks[wk];

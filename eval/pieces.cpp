@@ -49,18 +49,23 @@ constexpr Bitboard rook_trap_squares(Square king) {
                      : 0;
 }
 
-struct KingAttack {
-    int count;
-    int weight;
-};
+// Counts kept in one word, so that one add records a piece: the weights of
+// the pieces attacking the enemy king's zone summed in bits 0-15, their
+// number in bits 16-23, and in bits 24-31 the attacks on enemy pieces that
+// count as threats.
+using Tally = int;
+constexpr Tally zone_attacker(int weight) { return 0x10000 + weight; }
+constexpr Tally THREAT = 1 << 24;
+constexpr int zone_weight(Tally t) { return t & 0xffff; }
+constexpr int zone_attackers(Tally t) { return (t >> 16) & 0xff; }
+constexpr int threats(Tally t) { return t >> 24; }
 
 // What one colour's pieces leave behind for the king and threat steps.
 struct SideState {
     Bitboard attacks;
     Bitboard checkers;  // own men attacking the enemy king
     Bitboard blockers;  // men alone between an own slider and the enemy king
-    KingAttack king_attack;
-    int threats;  // enemy pieces under attack
+    Tally tally;
 };
 
 // The board as one colour's pieces see it.
@@ -102,11 +107,6 @@ template <Color C> PackedScore king_line_terms(const View& v, SideState& st) {
     return s;
 }
 
-void king_attacker(SideState& st, int weight) {
-    ++st.king_attack.count;
-    st.king_attack.weight += weight;
-}
-
 // Enemy pawns or king on relative rank n or beyond.
 template <Color C> bool enemy_from_rank(const View& v, int n) {
     return (v.enemy_pawns | bit(v.enemy_king)) & ranks_from<C>(C == White ? n : 7 - n);
@@ -120,7 +120,7 @@ template <Color C> bool pawn_defended(Square s, const View& v) { return pawn_att
 template <Color C> PackedScore queen_terms(Square q, const View& v, SideState& st) {
     const Bitboard straight = rook_attacks(q), att = bishop_attacks(q) | straight;
     st.attacks |= att;
-    if (att & v.enemy_zone) king_attacker(st, 40);
+    if (att & v.enemy_zone) st.tally += zone_attacker(40);
     PackedScore s = popcount(att & ~v.own_men & ~v.enemy_pawn_attacks) * pack_score(2, 2);
     if (att & v.own_zone) s += pack_score(5, 2);
     if (att & v.undefended) s += pack_score(4, 4);
@@ -154,14 +154,14 @@ template <Color C> PackedScore rook_terms(Square t, const View& v, SideState& st
     constexpr Color T = Them<C>;
     const Bitboard att = rook_attacks(t);
     st.attacks |= att;
-    if (att & v.enemy_zone) king_attacker(st, 25);
+    if (att & v.enemy_zone) st.tally += zone_attacker(25);
     PackedScore s = popcount(att & ~v.own_pawns & ~v.enemy_pawn_attacks) * pack_score(2, 3);
     if (att & v.own_zone) s += pack_score(3, 1);
     if (att & v.loose_pawns) s += pack_score(2, 3);
     if (att & (pieces<T>(KNIGHT) | bishops<T>()) & v.undefended) s += pack_score(4, 5);
     if (att & pieces<T>(QUEEN)) {
         s += pack_score(5, 5);
-        ++st.threats;
+        st.tally += THREAT;
     }
     if (bit(t) & v.enemy_pawn_attacks) s += pack_score(-7, -10);
     s += rook_file_terms<C>(t, v);
@@ -182,14 +182,14 @@ template <Color C> PackedScore bishop_terms(Square b, const PawnEntry* e, const 
     constexpr Color T = Them<C>;
     const Bitboard att = bishop_attacks(b);
     st.attacks |= att;
-    if (att & v.enemy_zone) king_attacker(st, 15);
+    if (att & v.enemy_zone) st.tally += zone_attacker(15);
     PackedScore s = popcount(att & forward_ranks[C][b] & v.minor_area) * pack_score(5, 5);
     if (att & v.own_zone) s += pack_score(2, 1);
     if (att & v.loose_pawns) s += pack_score(3, 4);
     if (att & pieces<T>(KNIGHT) & v.undefended) s += pack_score(5, 5);
     if (att & (pieces<T>(ROOK) | pieces<T>(QUEEN))) {
         s += pack_score(7, 10);
-        ++st.threats;
+        st.tally += THREAT;
     }
     if (bit(b) & v.enemy_pawn_attacks) s += pack_score(-5, -7);
 
@@ -214,14 +214,14 @@ template <Color C> PackedScore knight_terms(Square n, const View& v, SideState& 
     const Bitboard att = knight_attacks[n];
     st.attacks |= att;
     if (att & bit(v.enemy_king)) st.checkers |= bit(n);
-    if (att & (v.enemy_zone | bit(v.enemy_king))) king_attacker(st, 15);
+    if (att & (v.enemy_zone | bit(v.enemy_king))) st.tally += zone_attacker(15);
     PackedScore s = popcount(att & forward_ranks[C][n] & v.minor_area) * pack_score(6, 8);
     if (att & (v.own_zone | bit(v.own_king))) s += pack_score(4, 2);
     if (att & v.loose_pawns) s += pack_score(3, 4);
     if (att & bishops<T>() & v.undefended) s += pack_score(5, 5);
     if (att & (pieces<T>(ROOK) | pieces<T>(QUEEN))) {
         s += pack_score(7, 10);
-        ++st.threats;
+        st.tally += THREAT;
     }
     if (bit(n) & v.enemy_pawn_attacks) s += pack_score(-5, -7);
     if (outpost<C>(n, v)) {
@@ -244,8 +244,9 @@ template <Color C> PackedScore side_terms(const PawnEntry* e, const View& v, Sid
     st.attacks = own_pawn_attacks;
     st.checkers = v.own_pawns & pawn_attacks<T>(v.enemy_king);
     st.blockers = 0;
-    st.king_attack = own_pawn_attacks & v.enemy_zone ? KingAttack{1, 0} : KingAttack{0, 0};
-    st.threats = popcount((pieces<T>(KNIGHT) | bishops<T>() | pieces<T>(ROOK) | pieces<T>(QUEEN)) & own_pawn_attacks);
+    st.tally = own_pawn_attacks & v.enemy_zone ? zone_attacker(0) : 0;
+    st.tally +=
+        THREAT * popcount((pieces<T>(KNIGHT) | bishops<T>() | pieces<T>(ROOK) | pieces<T>(QUEEN)) & own_pawn_attacks);
 
     PackedScore s = popcount(pawn_step<C>(v.own_pawns) & board.occupied) * pack_score(-3, -10);
     s += king_line_terms<C>(v, st);
@@ -284,10 +285,10 @@ template <Color C> PackedScore corner_file_terms(Square enemy_king) {
 }
 
 // Danger to colour C's king from the other side's attack and C's shelter.
-template <Color C> PackedScore king_danger(const PawnEntry* e, const KingAttack& attack) {
+template <Color C> PackedScore king_danger(const PawnEntry* e, Tally attack) {
     constexpr Color T = Them<C>;
-    const int count = attack.count < 8 ? attack.count : 8;
-    int opening = attack.weight * KING_ATTACK_FACTOR[count] / 8 + opening_of(shelter<C>(e));
+    const int count = zone_attackers(attack) < 8 ? zone_attackers(attack) : 8;
+    int opening = zone_weight(attack) * KING_ATTACK_FACTOR[count] / 8 + opening_of(shelter<C>(e));
     if (!pieces<T>(QUEEN)) opening = opening * popcount(pieces<T>(KNIGHT) | bishops<T>() | pieces<T>(ROOK)) / 8;
     return pack_score(opening, 0);
 }
@@ -318,10 +319,10 @@ PackedScore evaluate_pieces(const PawnEntry* e) {
     if (king_attacks[wk] & wv.enemy_pawns & ~b.attacks) s += pack_score(0, 5);
     if (king_attacks[bk] & bv.enemy_pawns & ~w.attacks) s -= pack_score(0, 5);
     s += rook_shut_in<White>(wv) - rook_shut_in<Black>(bv);
-    if (w.threats >= 2) s += pack_score(15, 25);
-    if (b.threats >= 2) s -= pack_score(15, 25);
-    s -= king_danger<White>(e, b.king_attack);
-    s += king_danger<Black>(e, w.king_attack);
+    if (threats(w.tally) >= 2) s += pack_score(15, 25);
+    if (threats(b.tally) >= 2) s -= pack_score(15, 25);
+    s -= king_danger<White>(e, b.tally);
+    s += king_danger<Black>(e, w.tally);
     s += corner_file_terms<White>(bk) - corner_file_terms<Black>(wk);
     return s;
 }

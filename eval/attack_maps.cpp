@@ -28,18 +28,15 @@ template <Color C> SideAttacks side_attacks() {
     side.attacks = king_attacks[own_king];
     side.checkers = king_attacks[own_king] & bit(k) ? bit(own_king) : 0;
     side.blockers = 0;
-    for (Bitboard b = pieces<C>(KNIGHT); b;) {
-        const Square s = pop_lsb(b);
-        side.attacks |= knight_attacks[s];
-        if (knight_attacks[s] & bit(k)) side.checkers |= bit(s);
-    }
+    for (Bitboard b = pieces<C>(KNIGHT); b;) side.attacks |= knight_attacks[pop_lsb(b)];
     for (Bitboard b = bishops<C>(); b;) side.attacks |= bishop_attacks(pop_lsb(b));
     for (Bitboard b = pieces<C>(ROOK); b;) side.attacks |= rook_attacks(pop_lsb(b));
     for (Bitboard b = pieces<C>(QUEEN); b;) side.attacks |= queen_attacks(pop_lsb(b));
     const Bitboard pawns = pieces<C>(PAWN);
     side.attacks |= pawn_attack_set<C>(pawns);
-    // The enemy pawn attack pattern from the king square finds C's checking pawns.
-    side.checkers |= pawns & pawn_attacks<Them<C>>(k);
+    // The enemy pawn attack pattern from the king square finds C's checking
+    // pawns, the knight pattern its checking knights.
+    side.checkers |= (pawns & pawn_attacks<Them<C>>(k)) | (pieces<C>(KNIGHT) & knight_attacks[k]);
     sliders_on_king<C>(k, side.checkers, side.blockers, [](Square, Square, bool) {});
     return side;
 }

@@ -213,7 +213,6 @@ template <Color C> PackedScore knight_terms(Square n, const View& v, SideState& 
     constexpr Color T = Them<C>;
     const Bitboard att = knight_attacks[n];
     st.attacks |= att;
-    if (att & bit(v.enemy_king)) st.checkers |= bit(n);
     if (att & (v.enemy_zone | bit(v.enemy_king))) st.tally += zone_attacker(15);
     PackedScore s = popcount(att & forward_ranks[C][n] & v.minor_area) * pack_score(6, 8);
     if (att & (v.own_zone | bit(v.own_king))) s += pack_score(4, 2);
@@ -242,7 +241,7 @@ template <Color C> PackedScore side_terms(const PawnEntry* e, const View& v, Sid
     constexpr Color T = Them<C>;
     const Bitboard own_pawn_attacks = v.own_pawn_attacks;
     st.attacks = own_pawn_attacks;
-    st.checkers = v.own_pawns & pawn_attacks<T>(v.enemy_king);
+    st.checkers = (v.own_pawns & pawn_attacks<T>(v.enemy_king)) | (pieces<C>(KNIGHT) & knight_attacks[v.enemy_king]);
     st.blockers = 0;
     st.tally = own_pawn_attacks & v.enemy_zone ? zone_attacker(0) : 0;
     st.tally +=

@@ -29,9 +29,9 @@ template <Color C> SideAttacks side_attacks() {
     side.checkers = king_attacks[own_king] & bit(k) ? bit(own_king) : 0;
     side.blockers = 0;
     for (Bitboard b = pieces<C>(KNIGHT); b;) side.attacks |= knight_attacks[pop_lsb(b)];
-    for (Bitboard b = bishops<C>(); b;) side.attacks |= bishop_attacks(pop_lsb(b));
-    for (Bitboard b = pieces<C>(ROOK); b;) side.attacks |= rook_attacks(pop_lsb(b));
-    for (Bitboard b = pieces<C>(QUEEN); b;) side.attacks |= queen_attacks(pop_lsb(b));
+    const Bitboard queens = pieces<C>(QUEEN);
+    for (Bitboard b = bishops<C>() | queens; b;) side.attacks |= bishop_attacks(pop_lsb(b));
+    for (Bitboard b = pieces<C>(ROOK) | queens; b;) side.attacks |= rook_attacks(pop_lsb(b));
     const Bitboard pawns = pieces<C>(PAWN);
     side.attacks |= pawn_attack_set<C>(pawns);
     // The enemy pawn attack pattern from the king square finds C's checking

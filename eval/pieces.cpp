@@ -49,77 +49,62 @@ constexpr Bitboard rook_trap_squares(Square king) {
                      : 0;
 }
 
-struct KingAttack {
-    int count;
-    int weight;
-};
+// Counts kept in one word, so that one add records a piece: the weights of
+// the pieces attacking the enemy king's zone summed in bits 0-15, their
+// number in bits 16-23, and in bits 24-31 the attacks on enemy pieces that
+// count as threats.
+using Tally = int;
+constexpr Tally zone_attacker(int weight) { return 0x10000 + weight; }
+constexpr Tally THREAT = 1 << 24;
+constexpr int zone_weight(Tally t) { return t & 0xffff; }
+constexpr int zone_attackers(Tally t) { return (t >> 16) & 0xff; }
+constexpr int threats(Tally t) { return t >> 24; }
 
 // What one colour's pieces leave behind for the king and threat steps.
 struct SideState {
     Bitboard attacks;
     Bitboard checkers;  // own men attacking the enemy king
     Bitboard blockers;  // men alone between an own slider and the enemy king
-    KingAttack king_attack;
-    int threats;  // enemy pieces under attack
+    Tally tally;
 };
 
 // The board as one colour's pieces see it.
 struct View {
     Bitboard own_men, own_pawns, enemy_men, enemy_pawns;
-    Bitboard enemy_pawn_attacks;
+    Bitboard own_pawn_attacks, enemy_pawn_attacks;
     Bitboard undefended;  // enemy men no enemy pawn defends
+    Bitboard loose_pawns;  // enemy pawns no enemy pawn defends
     Bitboard own_zone, enemy_zone;
     Bitboard minor_area;  // mobility area of knights and bishops
-    Bitboard enemy_king_bishop, enemy_king_rook;  // slider attacks from the enemy king's square
     Square own_king, enemy_king;
 };
 
-template <Color C> View make_view(Bitboard enemy_pawn_attacks) {
+template <Color C> View make_view(Bitboard own_pawn_attacks, Bitboard enemy_pawn_attacks) {
     constexpr Color T = Them<C>;
     View v;
     v.own_men = men<C>(), v.own_pawns = pieces<C>(PAWN);
     v.enemy_men = men<T>(), v.enemy_pawns = pieces<T>(PAWN);
-    v.enemy_pawn_attacks = enemy_pawn_attacks;
+    v.own_pawn_attacks = own_pawn_attacks, v.enemy_pawn_attacks = enemy_pawn_attacks;
     v.undefended = v.enemy_men & ~enemy_pawn_attacks;
+    v.loose_pawns = v.enemy_pawns & ~enemy_pawn_attacks;
     v.own_king = king_square<C>(), v.enemy_king = king_square<T>();
     v.own_zone = king_attacks[v.own_king], v.enemy_zone = king_attacks[v.enemy_king];
     v.minor_area = (~v.own_men & ~enemy_pawn_attacks) | (v.enemy_men & ~v.enemy_pawns);
-    v.enemy_king_bishop = bishop_attacks(v.enemy_king);
-    v.enemy_king_rook = rook_attacks(v.enemy_king);
     return v;
 }
 
-template <Color C> uint8_t* pinner_table() { return C == White ? white_pinner : black_pinner; }
-
-// The single man between slider s and the enemy king on their common line,
-// if there is one: its pin or discovery value.
-template <Color C> PackedScore pin(Square s, Bitboard between, const PackedScore* column, SideState& st) {
-    if (!between) return 0;
-    const Square b = lsb(between);
-    st.blockers |= bit(b);
-    pinner_table<C>()[b] = uint8_t(s);
-    const int code = board.squares[b];
-    return column[C == White ? code : code ^ BLACK_OFFSET];
-}
-
-// Checker, or pin along the line shared with the enemy king.
-template <Color C> PackedScore check_or_pin(Square s, Bitboard attacks, Bitboard diagonal, Bitboard straight,
-                                            const PackedScore* diag_column, const PackedScore* line_column,
-                                            const View& v, SideState& st) {
-    if (attacks & bit(v.enemy_king)) {
-        st.checkers |= bit(s);
-        return 0;
-    }
-    if (diag_column && (bishop_rays[s] & bit(v.enemy_king)))
-        return pin<C>(s, diagonal & v.enemy_king_bishop, diag_column, st);
-    if (line_column && (rook_rays[s] & bit(v.enemy_king)))
-        return pin<C>(s, straight & v.enemy_king_rook, line_column, st);
-    return 0;
-}
-
-void king_attacker(SideState& st, int weight) {
-    ++st.king_attack.count;
-    st.king_attack.weight += weight;
+// Pin and discovery values of colour C's sliders on lines of the enemy king;
+// fills the slider checkers and the king's blockers.
+template <Color C> PackedScore king_line_terms(const View& v, SideState& st) {
+    PackedScore s = 0;
+    sliders_on_king<C>(v.enemy_king, st.checkers, st.blockers, [&s](Square slider, Square man, bool diagonal) {
+        const bool queen = bit(slider) & pieces<C>(QUEEN);
+        const PackedScore* column =
+            diagonal ? (queen ? PIN_QUEEN_DIAG : PIN_BISHOP) : (queen ? PIN_QUEEN_LINE : PIN_ROOK);
+        const int code = board.squares[man];
+        s += column[C == White ? code : code ^ BLACK_OFFSET];
+    });
+    return s;
 }
 
 // Enemy pawns or king on relative rank n or beyond.
@@ -133,11 +118,10 @@ template <Color C> bool outpost(Square s, const View& v) {
 template <Color C> bool pawn_defended(Square s, const View& v) { return pawn_attacks<Them<C>>(s) & v.own_pawns; }
 
 template <Color C> PackedScore queen_terms(Square q, const View& v, SideState& st) {
-    const Bitboard diagonal = bishop_attacks(q), straight = rook_attacks(q), att = diagonal | straight;
+    const Bitboard straight = rook_attacks(q), att = bishop_attacks(q) | straight;
     st.attacks |= att;
-    PackedScore s = check_or_pin<C>(q, att, diagonal, straight, PIN_QUEEN_DIAG, PIN_QUEEN_LINE, v, st);
-    if (att & v.enemy_zone) king_attacker(st, 40);
-    s += popcount(att & ~v.own_men & ~v.enemy_pawn_attacks) * pack_score(2, 2);
+    if (att & v.enemy_zone) st.tally += zone_attacker(40);
+    PackedScore s = popcount(att & ~v.own_men & ~v.enemy_pawn_attacks) * pack_score(2, 2);
     if (att & v.own_zone) s += pack_score(5, 2);
     if (att & v.undefended) s += pack_score(4, 4);
     if (bit(q) & v.enemy_pawn_attacks) s += pack_score(-8, -12);
@@ -170,15 +154,14 @@ template <Color C> PackedScore rook_terms(Square t, const View& v, SideState& st
     constexpr Color T = Them<C>;
     const Bitboard att = rook_attacks(t);
     st.attacks |= att;
-    PackedScore s = check_or_pin<C>(t, att, 0, att, nullptr, PIN_ROOK, v, st);
-    if (att & v.enemy_zone) king_attacker(st, 25);
-    s += popcount(att & ~v.own_pawns & ~v.enemy_pawn_attacks) * pack_score(2, 3);
+    if (att & v.enemy_zone) st.tally += zone_attacker(25);
+    PackedScore s = popcount(att & ~v.own_pawns & ~v.enemy_pawn_attacks) * pack_score(2, 3);
     if (att & v.own_zone) s += pack_score(3, 1);
-    if (att & v.enemy_pawns & v.undefended) s += pack_score(2, 3);
+    if (att & v.loose_pawns) s += pack_score(2, 3);
     if (att & (pieces<T>(KNIGHT) | bishops<T>()) & v.undefended) s += pack_score(4, 5);
     if (att & pieces<T>(QUEEN)) {
         s += pack_score(5, 5);
-        ++st.threats;
+        st.tally += THREAT;
     }
     if (bit(t) & v.enemy_pawn_attacks) s += pack_score(-7, -10);
     s += rook_file_terms<C>(t, v);
@@ -199,15 +182,14 @@ template <Color C> PackedScore bishop_terms(Square b, const PawnEntry* e, const 
     constexpr Color T = Them<C>;
     const Bitboard att = bishop_attacks(b);
     st.attacks |= att;
-    PackedScore s = check_or_pin<C>(b, att, att, 0, PIN_BISHOP, nullptr, v, st);
-    if (att & v.enemy_zone) king_attacker(st, 15);
-    s += popcount(att & forward_ranks[C][b] & v.minor_area) * pack_score(5, 5);
+    if (att & v.enemy_zone) st.tally += zone_attacker(15);
+    PackedScore s = popcount(att & forward_ranks[C][b] & v.minor_area) * pack_score(5, 5);
     if (att & v.own_zone) s += pack_score(2, 1);
-    if (att & v.enemy_pawns & v.undefended) s += pack_score(3, 4);
+    if (att & v.loose_pawns) s += pack_score(3, 4);
     if (att & pieces<T>(KNIGHT) & v.undefended) s += pack_score(5, 5);
     if (att & (pieces<T>(ROOK) | pieces<T>(QUEEN))) {
         s += pack_score(7, 10);
-        ++st.threats;
+        st.tally += THREAT;
     }
     if (bit(b) & v.enemy_pawn_attacks) s += pack_score(-5, -7);
 
@@ -216,7 +198,7 @@ template <Color C> PackedScore bishop_terms(Square b, const PawnEntry* e, const 
     const bool dark = bit(b) & DARK_SQUARES;
     const Bitboard colour = dark ? DARK_SQUARES : ~DARK_SQUARES;
     const Bitboard behind = ~(forward_ranks[C][b] | rank_bb(rank_of(b)));
-    const int targets = popcount(v.enemy_pawns & colour & behind & ~v.enemy_pawn_attacks);
+    const int targets = popcount(v.loose_pawns & colour & behind);
     const int blocking = dark ? dark_weight<C>(e) + dark_weight<T>(e) / 2 : light_weight<C>(e) + light_weight<T>(e) / 2;
     s += pack_score(0, 2 * targets) - blocking * pack_score(1, 1);
 
@@ -231,15 +213,14 @@ template <Color C> PackedScore knight_terms(Square n, const View& v, SideState& 
     constexpr Color T = Them<C>;
     const Bitboard att = knight_attacks[n];
     st.attacks |= att;
-    if (att & bit(v.enemy_king)) st.checkers |= bit(n);
-    if (att & (v.enemy_zone | bit(v.enemy_king))) king_attacker(st, 15);
+    if (att & (v.enemy_zone | bit(v.enemy_king))) st.tally += zone_attacker(15);
     PackedScore s = popcount(att & forward_ranks[C][n] & v.minor_area) * pack_score(6, 8);
     if (att & (v.own_zone | bit(v.own_king))) s += pack_score(4, 2);
-    if (att & v.enemy_pawns & v.undefended) s += pack_score(3, 4);
+    if (att & v.loose_pawns) s += pack_score(3, 4);
     if (att & bishops<T>() & v.undefended) s += pack_score(5, 5);
     if (att & (pieces<T>(ROOK) | pieces<T>(QUEEN))) {
         s += pack_score(7, 10);
-        ++st.threats;
+        st.tally += THREAT;
     }
     if (bit(n) & v.enemy_pawn_attacks) s += pack_score(-5, -7);
     if (outpost<C>(n, v)) {
@@ -256,15 +237,18 @@ template <Color C> PackedScore knight_terms(Square n, const View& v, SideState& 
 }
 
 // Pawn blocks and every piece of colour C, from C's point of view.
-template <Color C> PackedScore side_terms(const PawnEntry* e, const View& v, Bitboard own_pawn_attacks, SideState& st) {
+template <Color C> PackedScore side_terms(const PawnEntry* e, const View& v, SideState& st) {
     constexpr Color T = Them<C>;
+    const Bitboard own_pawn_attacks = v.own_pawn_attacks;
     st.attacks = own_pawn_attacks;
-    st.checkers = v.own_pawns & pawn_attacks<T>(v.enemy_king);
+    st.checkers = (v.own_pawns & pawn_attacks<T>(v.enemy_king)) | (pieces<C>(KNIGHT) & knight_attacks[v.enemy_king]);
     st.blockers = 0;
-    st.king_attack = own_pawn_attacks & v.enemy_zone ? KingAttack{1, 0} : KingAttack{0, 0};
-    st.threats = popcount((pieces<T>(KNIGHT) | bishops<T>() | pieces<T>(ROOK) | pieces<T>(QUEEN)) & own_pawn_attacks);
+    st.tally = own_pawn_attacks & v.enemy_zone ? zone_attacker(0) : 0;
+    st.tally +=
+        THREAT * popcount((pieces<T>(KNIGHT) | bishops<T>() | pieces<T>(ROOK) | pieces<T>(QUEEN)) & own_pawn_attacks);
 
     PackedScore s = popcount(pawn_step<C>(v.own_pawns) & board.occupied) * pack_score(-3, -10);
+    s += king_line_terms<C>(v, st);
     for (Bitboard b = pieces<C>(QUEEN); b;) s += queen_terms<C>(pop_lsb(b), v, st);
     for (Bitboard b = pieces<C>(ROOK); b;) s += rook_terms<C>(pop_lsb(b), v, st);
     for (Bitboard b = bishops<C>(); b;) s += bishop_terms<C>(pop_lsb(b), e, v, st);
@@ -300,10 +284,10 @@ template <Color C> PackedScore corner_file_terms(Square enemy_king) {
 }
 
 // Danger to colour C's king from the other side's attack and C's shelter.
-template <Color C> PackedScore king_danger(const PawnEntry* e, const KingAttack& attack) {
+template <Color C> PackedScore king_danger(const PawnEntry* e, Tally attack) {
     constexpr Color T = Them<C>;
-    const int count = attack.count < 8 ? attack.count : 8;
-    int opening = attack.weight * KING_ATTACK_FACTOR[count] / 8 + opening_of(shelter<C>(e));
+    const int count = zone_attackers(attack) < 8 ? zone_attackers(attack) : 8;
+    int opening = zone_weight(attack) * KING_ATTACK_FACTOR[count] / 8 + opening_of(shelter<C>(e));
     if (!pieces<T>(QUEEN)) opening = opening * popcount(pieces<T>(KNIGHT) | bishops<T>() | pieces<T>(ROOK)) / 8;
     return pack_score(opening, 0);
 }
@@ -313,9 +297,9 @@ template <Color C> PackedScore king_danger(const PawnEntry* e, const KingAttack&
 PackedScore evaluate_pieces(const PawnEntry* e) {
     const Bitboard wpa = pawn_attack_set<White>(pieces<White>(PAWN));
     const Bitboard bpa = pawn_attack_set<Black>(pieces<Black>(PAWN));
-    const View wv = make_view<White>(bpa), bv = make_view<Black>(wpa);
+    const View wv = make_view<White>(wpa, bpa), bv = make_view<Black>(bpa, wpa);
     SideState w, b;
-    PackedScore s = side_terms<White>(e, wv, wpa, w) - side_terms<Black>(e, bv, bpa, b);
+    PackedScore s = side_terms<White>(e, wv, w) - side_terms<Black>(e, bv, b);
 
     const Square wk = wv.own_king, bk = bv.own_king;
     w.attacks |= king_attacks[wk];
@@ -334,10 +318,10 @@ PackedScore evaluate_pieces(const PawnEntry* e) {
     if (king_attacks[wk] & wv.enemy_pawns & ~b.attacks) s += pack_score(0, 5);
     if (king_attacks[bk] & bv.enemy_pawns & ~w.attacks) s -= pack_score(0, 5);
     s += rook_shut_in<White>(wv) - rook_shut_in<Black>(bv);
-    if (w.threats >= 2) s += pack_score(15, 25);
-    if (b.threats >= 2) s -= pack_score(15, 25);
-    s -= king_danger<White>(e, b.king_attack);
-    s += king_danger<Black>(e, w.king_attack);
+    if (threats(w.tally) >= 2) s += pack_score(15, 25);
+    if (threats(b.tally) >= 2) s -= pack_score(15, 25);
+    s -= king_danger<White>(e, b.tally);
+    s += king_danger<Black>(e, w.tally);
     s += corner_file_terms<White>(bk) - corner_file_terms<Black>(wk);
     return s;
 }

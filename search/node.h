@@ -150,11 +150,23 @@ template <Color C> inline void start_picker(MovePicker& picker, Move hash_move) 
     picker.targets = men<Them<C>>();
 }
 
+// The bucket that the position after m probes first, fetched before the move
+// is made. The key is guessed from the moving man and what it takes: a change
+// of castling or en passant rights only makes the guess fetch a line in vain.
+inline void prefetch_reply_bucket(Move m) {
+    const Square from = move_from(m), to = move_to(m);
+    const int piece = board.squares[from], taken = board.squares[to];
+    uint64_t guess = pos->hash_key ^ side_key ^ piece_keys[piece][from] ^ piece_keys[piece][to];
+    if (taken) guess ^= piece_keys[taken][to];
+    __builtin_prefetch(tt_bucket(guess));
+}
+
 // Makes m and evaluates the new position with the window (lo, hi), seen by
 // the mover. A move that leaves the mover's king attacked is taken back at
 // once and false returned.
 template <Color C> inline bool make_legal(Move m, int lo, int hi) {
     const Move id = m & MOVE_IDENTITY;
+    prefetch_reply_bucket(id);
     make_move<C>(id);
     // The reply will probe its bucket first: fetch it while evaluating.
     __builtin_prefetch(tt_bucket(pos->hash_key));

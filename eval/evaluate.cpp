@@ -102,7 +102,7 @@ template <Color C> bool early_exit(int32_t lo, int32_t hi, Move move, int materi
 }
 
 // The whole evaluation, White's view.
-int full_score(const MaterialInfo& mat, PawnEntry* entry) {
+int full_score(MaterialInfo mat, PawnEntry* entry) {
     make_pawn_entry_current(entry);
     PackedScore w = pos->psq_score + entry->pawn_score;
     w += evaluate_pieces(entry);

@@ -26,12 +26,6 @@ void free_pawn_hash() {
     PawnHash = nullptr;
 }
 
-void init_pawn_tables() {
-    init_eval_masks();
-    build_shelter_tables();
-    build_kpk_tables();
-}
-
 // ---------------------------------------------------------------------------
 // King shelter
 
@@ -183,14 +177,27 @@ static constexpr DistanceTable make_pawn_distance_table() {
 static constexpr DistanceTable PAWN_DISTANCE = make_pawn_distance_table();
 template <Color C> static int pawn_distance(Square k, Square s) { return PAWN_DISTANCE[C][k][s]; }
 
-// Smallest distance from k to the pawns of colour C; 'none' when there are none.
-template <Color C> static int nearest_pawn_distance(Square k, int none) {
-    int d = none;
-    for (Bitboard b = pieces<C>(PAWN); b;) {
-        const int e = pawn_distance<C>(k, pop_lsb(b));
-        if (e < d) d = e;
-    }
-    return d;
+// Every distance is a multiple of 3, at most 42. By king and level L: the
+// squares within 3 * L of it, for White's and for Black's pawns. Testing the
+// levels upwards finds the nearest pawn without visiting each pawn.
+constexpr int DISTANCE_LEVELS = 15;
+static Bitboard distance_rings[64][DISTANCE_LEVELS][2];
+
+static void build_distance_rings() {
+    for (Square k = 0; k < 64; ++k)
+        for (int level = 0; level < DISTANCE_LEVELS; ++level)
+            for (int c = 0; c < 2; ++c)
+                for (Square s = 0; s < 64; ++s)
+                    if (PAWN_DISTANCE[c][k][s] <= 3 * level) distance_rings[k][level][c] |= bit(s);
+}
+
+// Smallest distance from k to any pawn; there must be one. A pawn never
+// stands on k, so the search starts one level up.
+static int nearest_pawn_distance(Square k, Bitboard white_pawns, Bitboard black_pawns) {
+    int level = 1;
+    while (!((white_pawns & distance_rings[k][level][White]) | (black_pawns & distance_rings[k][level][Black])))
+        ++level;
+    return 3 * level;
 }
 
 // Set of files holding a man of b, one bit per file.
@@ -283,9 +290,8 @@ void evaluate_pawns(PawnEntry* e) {
     PackedScore score = pawn_structure<White>(e) - pawn_structure<Black>(e);
 
     if (wp | bp) {
-        constexpr int NONE = 1 << 20;
-        const int dw = std::min(nearest_pawn_distance<White>(wk, NONE), nearest_pawn_distance<Black>(wk, NONE));
-        const int db = std::min(nearest_pawn_distance<White>(bk, NONE), nearest_pawn_distance<Black>(bk, NONE));
+        const int dw = nearest_pawn_distance(wk, wp, bp);
+        const int db = nearest_pawn_distance(bk, wp, bp);
         score += pack_score(0, db - dw);
     }
     if (king_attacks[wk] & bp & ~pawn_attack_set<Black>(bp)) score += pack_score(0, 5);
@@ -304,4 +310,11 @@ void evaluate_pawns(PawnEntry* e) {
     e->open_files = uint8_t(8 - popcount(fw | fb));
     e->white_draw_factor = uint8_t(DRAW_FACTOR_STEP[popcount(fw & ~fb)] * DRAW_FACTOR_STEP[popcount(fw)]);
     e->black_draw_factor = uint8_t(DRAW_FACTOR_STEP[popcount(fb & ~fw)] * DRAW_FACTOR_STEP[popcount(fb)]);
+}
+
+void init_pawn_tables() {
+    init_eval_masks();
+    build_shelter_tables();
+    build_distance_rings();
+    build_kpk_tables();
 }

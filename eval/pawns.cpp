@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstdlib>
 
 #include "board/attacks.h"
@@ -11,18 +12,24 @@
 #include "platform/output.h"
 
 constinit PER_THREAD PawnEntry* PawnHash = nullptr;
+// The allocated block: one entry longer than the cache, which starts at its
+// first 32-byte boundary (the allocator only promises 16).
+static constinit PER_THREAD void* pawn_hash_block = nullptr;
 
 void init_pawn_hash() {
-    PawnHash = static_cast<PawnEntry*>(std::calloc(PAWN_HASH_SIZE, sizeof(PawnEntry)));
-    if (!PawnHash) {
+    pawn_hash_block = std::calloc(PAWN_HASH_SIZE + 1, sizeof(PawnEntry));
+    if (!pawn_hash_block) {
         // The evaluation cannot run without its cache; there is nothing to fall back on.
         write_info_string("cannot allocate the pawn cache");
         std::exit(1);
     }
+    const uintptr_t start = reinterpret_cast<uintptr_t>(pawn_hash_block);
+    PawnHash = reinterpret_cast<PawnEntry*>((start + alignof(PawnEntry) - 1) & ~uintptr_t(alignof(PawnEntry) - 1));
 }
 
 void free_pawn_hash() {
-    std::free(PawnHash);
+    std::free(pawn_hash_block);
+    pawn_hash_block = nullptr;
     PawnHash = nullptr;
 }
 

@@ -102,11 +102,12 @@ template <Color C> bool early_exit(int32_t lo, int32_t hi, Move move, int materi
 }
 
 // The whole evaluation, White's view.
-int full_score(const MaterialInfo& mat, PawnEntry* entry) {
+int full_score(MaterialInfo mat, PawnEntry* entry) {
     make_pawn_entry_current(entry);
     PackedScore w = pos->psq_score + entry->pawn_score;
     w += evaluate_pieces(entry);
-    w += evaluate_passed_pawns(entry);
+    // Most positions have no passed pawn at all: no call for them.
+    if (entry->white_passed_files | entry->black_passed_files) w += evaluate_passed_pawns(entry);
     uint8_t flags = pos->eval_flags;
     int o = scaled_score(mat.value, blend_phase(w, phase_of(pos->material_index)), mat.scale);
     o = apply_draw_factors(o, entry->white_draw_factor, entry->black_draw_factor);

@@ -48,9 +48,11 @@ inline int blend_phase(PackedScore w, int phase) { return phase * opening_of(w) 
 // Material plus the blended terms, with the material table's scale (1/128).
 inline int scaled_score(int material, int blended, int scale) { return scale * (material + blended / 32) / 128; }
 // A leading side without enough pawn files loses up to factor/64 of 100.
+// The products are never negative, so a shift divides them exactly; as a
+// division by 64 one compiler turns the two cases into a 16-bit idiv.
 inline int apply_draw_factors(int o, int white_factor, int black_factor) {
-    if (o > 0) return o - std::min(o, 100) * white_factor / 64;
-    return o + std::min(-o, 100) * black_factor / 64;
+    if (o > 0) return o - ((std::min(o, 100) * white_factor) >> 6);
+    return o + ((std::min(-o, 100) * black_factor) >> 6);
 }
 // Past fifty plies without a capture or pawn move the score shrinks toward the draw.
 inline int fifty_move_scale(int o, int fifty_count) { return fifty_count > 50 ? (114 - fifty_count) * o / 64 : o; }

@@ -13,7 +13,6 @@ Bitboard forward_file[2][64];
 Bitboard forward_ranks[2][64];
 Bitboard adjacent_ahead[2][64];
 Bitboard adjacent_behind[2][64];
-Bitboard pawn_front_two[2][64];
 Bitboard pawn_key_squares[2][64];
 Bitboard outside_square[2][2][64];
 
@@ -35,18 +34,16 @@ static void init_file_rank_masks() {
 template <Color C> static void init_pawn_masks() {
     for (Square s = 0; s < 64; ++s) {
         const int f = file_of(s), r = relative_rank<C>(s);
-        Bitboard ahead = 0, behind = 0, two = 0;
+        Bitboard ahead = 0, behind = 0;
         for (int q = 0; q < 8; ++q) {
             Bitboard row = rank_bb(relative_rank<C>(make_square(0, q)));
             if (q > r) ahead |= row;
             if (q < r) behind |= row;
-            if (q == r + 2) two = row;
         }
         forward_ranks[C][s] = ahead;
         forward_file[C][s] = ahead & file_bb(f);
         adjacent_ahead[C][s] = ahead & adjacent_files[f];
         adjacent_behind[C][s] = behind & adjacent_files[f];
-        pawn_front_two[C][s] = two & adjacent_files[f];
         const Bitboard span = ahead & (adjacent_files[f] | file_bb(f));
         if (C == White)
             white_passed_span[s] = span;

@@ -25,7 +25,6 @@ extern Bitboard forward_file[2][64];  // squares ahead of s on its file
 extern Bitboard forward_ranks[2][64];  // every square on a rank ahead of s
 extern Bitboard adjacent_ahead[2][64];  // adjacent-file squares on ranks ahead of s
 extern Bitboard adjacent_behind[2][64];  // adjacent-file squares on ranks behind s
-extern Bitboard pawn_front_two[2][64];  // adjacent-file squares two ranks ahead
 
 // Pawn-ending masks for a pawn of colour C on s.
 extern Bitboard pawn_key_squares[2][64];

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstdlib>
 
 #include "board/attacks.h"
@@ -11,25 +12,25 @@
 #include "platform/output.h"
 
 constinit PER_THREAD PawnEntry* PawnHash = nullptr;
+// The allocated block: one entry longer than the cache, which starts at its
+// first 32-byte boundary (the allocator only promises 16).
+static constinit PER_THREAD void* pawn_hash_block = nullptr;
 
 void init_pawn_hash() {
-    PawnHash = static_cast<PawnEntry*>(std::calloc(PAWN_HASH_SIZE, sizeof(PawnEntry)));
-    if (!PawnHash) {
+    pawn_hash_block = std::calloc(PAWN_HASH_SIZE + 1, sizeof(PawnEntry));
+    if (!pawn_hash_block) {
         // The evaluation cannot run without its cache; there is nothing to fall back on.
         write_info_string("cannot allocate the pawn cache");
         std::exit(1);
     }
+    const uintptr_t start = reinterpret_cast<uintptr_t>(pawn_hash_block);
+    PawnHash = reinterpret_cast<PawnEntry*>((start + alignof(PawnEntry) - 1) & ~uintptr_t(alignof(PawnEntry) - 1));
 }
 
 void free_pawn_hash() {
-    std::free(PawnHash);
+    std::free(pawn_hash_block);
+    pawn_hash_block = nullptr;
     PawnHash = nullptr;
-}
-
-void init_pawn_tables() {
-    init_eval_masks();
-    build_shelter_tables();
-    build_kpk_tables();
 }
 
 // ---------------------------------------------------------------------------
@@ -183,14 +184,27 @@ static constexpr DistanceTable make_pawn_distance_table() {
 static constexpr DistanceTable PAWN_DISTANCE = make_pawn_distance_table();
 template <Color C> static int pawn_distance(Square k, Square s) { return PAWN_DISTANCE[C][k][s]; }
 
-// Smallest distance from k to the pawns of colour C; 'none' when there are none.
-template <Color C> static int nearest_pawn_distance(Square k, int none) {
-    int d = none;
-    for (Bitboard b = pieces<C>(PAWN); b;) {
-        const int e = pawn_distance<C>(k, pop_lsb(b));
-        if (e < d) d = e;
-    }
-    return d;
+// Every distance is a multiple of 3, at most 42. By king and level L: the
+// squares within 3 * L of it, for White's and for Black's pawns. Testing the
+// levels upwards finds the nearest pawn without visiting each pawn.
+constexpr int DISTANCE_LEVELS = 15;
+static Bitboard distance_rings[64][DISTANCE_LEVELS][2];
+
+static void build_distance_rings() {
+    for (Square k = 0; k < 64; ++k)
+        for (int level = 0; level < DISTANCE_LEVELS; ++level)
+            for (int c = 0; c < 2; ++c)
+                for (Square s = 0; s < 64; ++s)
+                    if (PAWN_DISTANCE[c][k][s] <= 3 * level) distance_rings[k][level][c] |= bit(s);
+}
+
+// Smallest distance from k to any pawn; there must be one. A pawn never
+// stands on k, so the search starts one level up.
+static int nearest_pawn_distance(Square k, Bitboard white_pawns, Bitboard black_pawns) {
+    int level = 1;
+    while (!((white_pawns & distance_rings[k][level][White]) | (black_pawns & distance_rings[k][level][Black])))
+        ++level;
+    return 3 * level;
 }
 
 // Set of files holding a man of b, one bit per file.
@@ -201,49 +215,89 @@ static unsigned file_set(Bitboard b) {
     return unsigned(b & 0xff);
 }
 
+// The men of b and the squares behind them on their files, from colour
+// C's side.
+template <Color C> static Bitboard rear_fill(Bitboard b) {
+    if (C == White) {
+        b |= b >> 8;
+        b |= b >> 16;
+        return b | b >> 32;
+    }
+    b |= b << 8;
+    b |= b << 16;
+    return b | b << 32;
+}
+template <Color C> static Bitboard front_fill(Bitboard b) { return rear_fill<Them<C>>(b); }
+// b moved back by n ranks from colour C's side.
+template <Color C> static Bitboard back_ranks(Bitboard b, int n) { return C == White ? b >> (8 * n) : b << (8 * n); }
+// The squares beside the men of b on the same rank.
+static Bitboard beside(Bitboard b) { return ((b & ~FILE_H) << 1) | ((b & ~FILE_A) >> 1); }
+// Every file whose bit is set in files.
+static Bitboard files_of_set(unsigned files) { return Bitboard(files & 0xff) * FILE_A; }
+
+// PAWN_COLOUR_WEIGHT as three bit planes: the weights of a set add up by
+// popcounts.
+struct WeightPlanes {
+    Bitboard plane[3];
+};
+static constexpr WeightPlanes make_weight_planes() {
+    WeightPlanes p{};
+    for (Square s = 0; s < 64; ++s)
+        for (int i = 0; i < 3; ++i)
+            if (PAWN_COLOUR_WEIGHT[s] & (1 << i)) p.plane[i] |= bit(s);
+    return p;
+}
+static constexpr WeightPlanes WEIGHT_PLANES = make_weight_planes();
+static int weight_sum(Bitboard b) {
+    return popcount(b & WEIGHT_PLANES.plane[0]) + 2 * popcount(b & WEIGHT_PLANES.plane[1]) +
+        4 * popcount(b & WEIGHT_PLANES.plane[2]);
+}
+
 // Structure terms of colour C's pawns, from C's point of view. Also fills
-// C's passed files and bishop-colour weights.
+// C's passed files and bishop-colour weights. The terms that depend on a
+// pawn's neighbourhood alone are counted set by set; only the pawns with an
+// open file ahead are visited one by one, for the passed-pawn test.
 template <Color C> static PackedScore pawn_structure(PawnEntry* e) {
     constexpr Color T = Them<C>;
     const Bitboard own = pieces<C>(PAWN), enemy = pieces<T>(PAWN);
     const unsigned files = file_set(own);
     PackedScore score = popcount(files & ~(files << 1)) * pack_score(0, -3);  // islands
+
+    // A pawn blocked by an enemy pawn weighs double on its square colour.
+    const Bitboard blocked = own & pawn_step<T>(enemy);
+    const int light = weight_sum(own & ~DARK_SQUARES) + weight_sum(blocked & ~DARK_SQUARES);
+    const int dark = weight_sum(own & DARK_SQUARES) + weight_sum(blocked & DARK_SQUARES);
+
+    // A pawn two files from another on its rank, with no own pawn between
+    // them on that rank or ahead of it.
+    const Bitboard gapped = own & ((own & ~(file_bb(6) | file_bb(7))) << 2) & ~((rear_fill<C>(own) & ~FILE_H) << 1);
+    score += popcount(gapped) * pack_score(-1, -2);
+
+    const Bitboard closed = own & rear_fill<C>(pawn_step<T>(own | enemy));
+    const Bitboard doubled = own & (rear_fill<C>(pawn_step<T>(own)) | front_fill<C>(pawn_step<C>(own)));
+    const Bitboard isolated = own & ~files_of_set((files << 1) | (files >> 1));
+    const Bitboard unsupported = own & ~beside(front_fill<C>(own));
+    // The stop square: one step when an own pawn stands diagonally ahead, two
+    // when one stands two ranks ahead on a neighbouring file, else three.
+    const Bitboard one_step = own & pawn_attack_set<T>(own);
+    const Bitboard two_steps = own & ~one_step & pawn_attack_set<T>(pawn_step<T>(own));
+    const Bitboard three_steps = own & ~one_step & ~two_steps;
+    const Bitboard enemy_attacks = pawn_attack_set<T>(enemy);
+    const Bitboard stop_attacked = (one_step & back_ranks<C>(enemy_attacks, 1)) |
+        (two_steps & back_ranks<C>(enemy_attacks, 2)) | (three_steps & back_ranks<C>(enemy_attacks, 3));
+    const Bitboard weak = unsupported & stop_attacked & ~isolated;
+
+    score += popcount(closed & doubled) * pack_score(-2, -4) + popcount(closed & doubled & isolated) * pack_score(-2, -4);
+    score += popcount(closed & isolated) * pack_score(-5, -8) + popcount(closed & weak) * pack_score(-5, -5);
+    const Bitboard open = own & ~closed;
+    score += popcount(open & doubled) * pack_score(-4, -8) + popcount(open & doubled & isolated) * pack_score(-6, -10);
+    score += popcount(open & isolated) * pack_score(-15, -20) + popcount(open & weak) * pack_score(-10, -15);
+
     Bitboard passed = 0;
     unsigned passed_files = 0;
-    int light = 0, dark = 0;
-
-    for (Bitboard b = own; b;) {
+    for (Bitboard b = open; b;) {
         const Square u = pop_lsb(b);
         const int f = file_of(u), r = relative_rank<C>(u);
-
-        const int weight = PAWN_COLOUR_WEIGHT[u] * (enemy & bit(u + pawn_push<C>()) ? 2 : 1);
-        (bit(u) & DARK_SQUARES ? dark : light) += weight;
-
-        if (f >= 2 && (own & bit(u - 2)) && !(own & file_bb(f - 1) & ranks_from<C>(rank_of(u))))
-            score += pack_score(-1, -2);
-
-        const bool closed = forward_file[C][u] & (own | enemy);
-        const bool doubled = own & file_bb(f) & ~bit(u);
-        const bool isolated = !(own & adjacent_files[f]);
-        const bool unsupported = !(own & adjacent_files[f] & ~adjacent_ahead[C][u]);
-        const Square stop = u + pawn_push<C>() * (own & pawn_attacks<C>(u) ? 1 : own & pawn_front_two[C][u] ? 2 : 3);
-        // Three steps from the sixth rank leave the board: nothing attacks such a stop square.
-        const bool stop_attacked = stop >= 0 && stop < 64 && (pawn_attacks<C>(stop) & enemy);
-
-        if (closed) {
-            if (doubled) score += pack_score(-2, -4) * (isolated ? 2 : 1);
-            if (isolated)
-                score += pack_score(-5, -8);
-            else if (unsupported && stop_attacked)
-                score += pack_score(-5, -5);
-            continue;
-        }
-        if (doubled) score += pack_score(-4, -8) + (isolated ? pack_score(-6, -10) : 0);
-        if (isolated)
-            score += pack_score(-15, -20);
-        else if (unsupported && stop_attacked)
-            score += pack_score(-10, -15);
-
         const Bitboard span_enemies = enemy & passed_span<C>(u);
         const bool passed_pawn = !span_enemies ||
             (!(span_enemies & ~pawn_attacks<C>(u)) && popcount(span_enemies) <= popcount(own & pawn_attacks<T>(u)));
@@ -283,9 +337,8 @@ void evaluate_pawns(PawnEntry* e) {
     PackedScore score = pawn_structure<White>(e) - pawn_structure<Black>(e);
 
     if (wp | bp) {
-        constexpr int NONE = 1 << 20;
-        const int dw = std::min(nearest_pawn_distance<White>(wk, NONE), nearest_pawn_distance<Black>(wk, NONE));
-        const int db = std::min(nearest_pawn_distance<White>(bk, NONE), nearest_pawn_distance<Black>(bk, NONE));
+        const int dw = nearest_pawn_distance(wk, wp, bp);
+        const int db = nearest_pawn_distance(bk, wp, bp);
         score += pack_score(0, db - dw);
     }
     if (king_attacks[wk] & bp & ~pawn_attack_set<Black>(bp)) score += pack_score(0, 5);
@@ -304,4 +357,11 @@ void evaluate_pawns(PawnEntry* e) {
     e->open_files = uint8_t(8 - popcount(fw | fb));
     e->white_draw_factor = uint8_t(DRAW_FACTOR_STEP[popcount(fw & ~fb)] * DRAW_FACTOR_STEP[popcount(fw)]);
     e->black_draw_factor = uint8_t(DRAW_FACTOR_STEP[popcount(fb & ~fw)] * DRAW_FACTOR_STEP[popcount(fb)]);
+}
+
+void init_pawn_tables() {
+    init_eval_masks();
+    build_shelter_tables();
+    build_distance_rings();
+    build_kpk_tables();
 }

@@ -4,8 +4,9 @@
 #include "board/position.h"
 
 // Everything that depends only on the pawns, the kings and the castling
-// rights; cached by pawn_key.
-struct PawnEntry {
+// rights; cached by pawn_key. Aligned so that no entry of the cache spans
+// two cache lines.
+struct alignas(32) PawnEntry {
     uint64_t stored_key;
     uint8_t white_light_weight;  // weighted count of White pawns on light squares
     uint8_t white_dark_weight;

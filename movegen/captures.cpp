@@ -57,28 +57,30 @@ template <Color C> Move* gen_captures(Move* list, Bitboard targets) {
     const Bitboard last_rank = relative_rank_bb<C>(7);
     list = en_passant<C>(list);
 
-    if (targets & attacks_by<C>(pos)) {
-        const Bitboard ordinary = targets & ~last_rank;
+    // Only the targets we attack can be taken; a slider with none on its
+    // lines is passed over without looking its attacks up.
+    if (const Bitboard hit = targets & attacks_by<C>(pos)) {
+        const Bitboard ordinary = hit & ~last_rank;
         list = pawn_captures<C>(list, shift<CAPTURE_LEFT<C>>(pawns & ~FILE_A) & ordinary, CAPTURE_LEFT<C>);
         list = pawn_captures<C>(list, shift<CAPTURE_RIGHT<C>>(pawns & ~FILE_H) & ordinary, CAPTURE_RIGHT<C>);
         for (Bitboard b = pieces<C>(KNIGHT); b;) {
             const Square s = pop_lsb(b);
-            list = piece_captures(list, s, knight_attacks[s] & targets);
+            list = piece_captures(list, s, knight_attacks[s] & hit);
         }
         for (Bitboard b = bishops<C>(); b;) {
             const Square s = pop_lsb(b);
-            list = piece_captures(list, s, bishop_attacks(s) & targets);
+            if (bishop_rays[s] & hit) list = piece_captures(list, s, bishop_attacks(s) & hit);
         }
         for (Bitboard b = pieces<C>(ROOK); b;) {
             const Square s = pop_lsb(b);
-            list = piece_captures(list, s, rook_attacks(s) & targets);
+            if (rook_rays[s] & hit) list = piece_captures(list, s, rook_attacks(s) & hit);
         }
         for (Bitboard b = pieces<C>(QUEEN); b;) {
             const Square s = pop_lsb(b);
-            list = piece_captures(list, s, queen_attacks(s) & targets);
+            if (queen_rays[s] & hit) list = piece_captures(list, s, queen_attacks(s) & hit);
         }
         const Square k = king_square<C>();
-        list = piece_captures(list, k, king_attacks[k] & targets);
+        list = piece_captures(list, k, king_attacks[k] & hit);
     }
 
     const Bitboard enemy_king = bit(king_square<T>());

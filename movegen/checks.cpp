@@ -126,8 +126,12 @@ template <Color C> Move* gen_checks(Move* list, Bitboard excluded) {
         list = safe_checks<C>(list, s, knight_attacks[s] & knight_attacks[k] & safe);
     }
 
-    if (relative_rank<C>(k) >= 3) {
-        const bool rank_five = relative_rank<C>(k) == 4;
+    // Pawn steps onto the free squares from which a pawn checks, looked at
+    // only when one of our pawns stands a step or two behind them.
+    const Bitboard step_checks = pawn_attacks<T>(k) & ~board.occupied;
+    const bool rank_five = relative_rank<C>(k) == 4;
+    const Bitboard steppers = shift<-PUSH>(step_checks) | (rank_five ? shift<-2 * PUSH>(step_checks) : 0);
+    if (relative_rank<C>(k) >= 3 && (pieces<C>(PAWN) & steppers)) {
         if (file_of(k) != 7 && !board.squares[k - PUSH + 1]) list = pawn_step_check<C>(list, k - PUSH + 1, rank_five);
         if (file_of(k) != 0 && !board.squares[k - PUSH - 1]) list = pawn_step_check<C>(list, k - PUSH - 1, rank_five);
     }

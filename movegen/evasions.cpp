@@ -92,17 +92,18 @@ template <Color C> Move* gen_evasions(Move* list, Bitboard allowed) {
         const Square s = pop_lsb(b);
         list = valued_moves(list, s, knight_attacks[s] & block);
     }
+    // A slider with no answering square on its lines skips its attack look-ups.
     for (Bitboard b = bishops<C>(); b;) {
         const Square s = pop_lsb(b);
-        list = valued_moves(list, s, bishop_attacks(s) & block);
+        if (bishop_rays[s] & block) list = valued_moves(list, s, bishop_attacks(s) & block);
     }
     for (Bitboard b = pieces<C>(ROOK); b;) {
         const Square s = pop_lsb(b);
-        list = valued_moves(list, s, rook_attacks(s) & block);
+        if (rook_rays[s] & block) list = valued_moves(list, s, rook_attacks(s) & block);
     }
     for (Bitboard b = pieces<C>(QUEEN); b;) {
         const Square s = pop_lsb(b);
-        list = valued_moves(list, s, queen_attacks(s) & block);
+        if (queen_rays[s] & block) list = valued_moves(list, s, queen_attacks(s) & block);
     }
     *list = 0;
     return list;

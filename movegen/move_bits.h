@@ -21,13 +21,13 @@ constexpr Move scored_move(Square from, Square to, Move special, uint32_t value,
 }
 
 // Sorts [begin, end) into decreasing order of the whole words, inserting from
-// the end of the list toward its start.
+// the end of the list toward its start. The list's terminating zero at end,
+// below every move word, stops each scan without a bound test.
 inline void sort_descending(Move* begin, Move* end) {
-    const long n = end - begin;
-    for (long i = n - 2; i >= 0; --i) {
+    for (long i = end - begin - 2; i >= 0; --i) {
         const Move held = begin[i];
         long j = i;
-        for (; j + 1 < n && begin[j + 1] > held; ++j) begin[j] = begin[j + 1];
+        for (; begin[j + 1] > held; ++j) begin[j] = begin[j + 1];
         begin[j] = held;
     }
 }

@@ -37,16 +37,21 @@ template <Color C> inline bool hash_ok(const MovePicker& p) {
     return p.hash_move && move_possible<C>(Move(p.hash_move));
 }
 
-// Drops the killers and the hash move from the quiet list, then sorts it.
-inline void prepare_quiets(MovePicker& p, Move* end) {
+// Drops the killers and the hash move from the quiet list and sorts the rest
+// in the same pass: each kept word, from the last to the first, goes into the
+// sorted run that grows leftwards from the list's terminating zero, which
+// stops each scan. Returns the index where the run starts.
+inline int prepare_quiets(MovePicker& p, Move* end) {
     const Move k1 = pos->killer1 & MOVE_IDENTITY, k2 = pos->killer2 & MOVE_IDENTITY, h = Move(p.hash_move);
-    Move* out = p.moves;
-    for (Move* in = p.moves; in < end; ++in) {
-        const Move id = *in & MOVE_IDENTITY;
-        if (id != k1 && id != k2 && id != h) *out++ = *in;
+    Move* run = end;
+    for (long i = end - p.moves - 1; i >= 0; --i) {
+        const Move held = p.moves[i], id = held & MOVE_IDENTITY;
+        if (id == k1 || id == k2 || id == h) continue;
+        Move* j = --run;
+        for (; j[1] > held; ++j) *j = j[1];
+        *j = held;
     }
-    *out = 0;
-    sort_descending(p.moves, out);
+    return int(run - p.moves);
 }
 
 }  // namespace
@@ -77,8 +82,7 @@ template <Color C> Move next_move(MovePicker& p) {
         if (killer_ok<C>(p, pos->killer2)) return pos->killer2;
         [[fallthrough]];
     case 4:
-        prepare_quiets(p, gen_quiet<C>(p.moves));
-        p.read_index = 0;
+        p.read_index = prepare_quiets(p, gen_quiet<C>(p.moves));
         p.stage = STAGE_QUIET;
         [[fallthrough]];
     case STAGE_QUIET:

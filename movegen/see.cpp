@@ -72,6 +72,12 @@ template <Color X> int capture_cheapest(Bitboard& attackers, Bitboard allowed, S
 template <Color C> bool see_ok(Move m) {
     constexpr Color T = Them<C>;
     const Square f = move_from(m), t = move_to(m);
+    // Nothing of theirs reaches t, not even through the mover once it has
+    // left: they cannot answer, and the move loses nothing.
+    if (!(attacks_by<T>(pos) & bit(t))) {
+        const int kind = line_kind[f][t];
+        if (kind == LINE_NONE || !(line_attacks(kind, f) & line_sliders(kind) & men<T>() & ~bit(t))) return true;
+    }
     const uint8_t* pinners = C == White ? white_pinner : black_pinner;
 
     // Their men pinned to their king stay out, unless the capture runs along

@@ -192,10 +192,12 @@ template <Color C> void make_move(Move m) {
     // The new record is built in registers from the old one and stored field
     // by field: reloading fields just stored as wider words would stall. The
     // small fields go out apart, as merging them into one word costs more
-    // shifting than the stores it saves.
+    // shifting than the stores it saves. Each goes out once it is final, so
+    // that its register is free for the rest.
     const PositionInfo* const previous = pos;
     PositionInfo* const n = pos + 1;
     n->captured = uint8_t(captured);
+    n->move = uint16_t(m);
     uint8_t rights = previous->castling;
     const uint64_t step_key = piece_keys[piece][from] ^ piece_keys[piece][to];
     uint64_t hash = previous->hash_key ^ step_key ^ side_key;
@@ -225,6 +227,8 @@ template <Color C> void make_move(Move m) {
         hash ^= piece_keys[captured][to];
         fifty = 0;
     }
+    n->material_index = material;
+    n->psq_score = psq;
     // The destination leaves the enemy's men (if it was theirs) and joins the
     // occupancies (if it was empty): one form for captures and plain moves.
     const Bitboard step = bit(from) | bit(to);
@@ -256,11 +260,8 @@ template <Color C> void make_move(Move m) {
 
     n->hash_key = hash;
     n->pawn_key = pawn_hash;
-    n->material_index = material;
-    n->psq_score = psq;
     n->fifty_count = fifty;
     n->ep_square = ep_square;
-    n->move = uint16_t(m);
     n->saved_occupancy[0] = occupied;
     n->saved_occupancy[1] = files;
     n->saved_occupancy[2] = anti;

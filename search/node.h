@@ -97,7 +97,9 @@ template <Color C, ProbeRules R> inline HashProbe probe_mlu(uint64_t key, int v,
 // cut-off, upper cut-off, then the hash move; no slot, no age refresh. need
 // is the depth a bound must have (1 = any stored bound). With
 // WriteSlotOnLower the cutting entry's move goes into the next-move slot.
-template <bool WriteSlotOnLower> inline HashProbe probe_lum(int v, int need) {
+// Always inlined, as the entry below: a call and the answer passed back
+// through memory cost the most numerous nodes more than the walk itself.
+template <bool WriteSlotOnLower> [[gnu::always_inline]] inline HashProbe probe_lum(int v, int need) {
     HashProbe probe{0, 0, false};
     int move_depth = 0;
     for_each_entry_of(pos->hash_key, [&](const TransEntry& e, TransEntry*) {
@@ -117,7 +119,7 @@ template <bool WriteSlotOnLower> inline HashProbe probe_lum(int v, int need) {
 
 // The entry of the quiescence routines and low_node_check: draws first, then
 // the clamp, then the table, whose bounds need `need` of depth.
-inline bool quiescence_entry_answers(int v, int need, HashProbe& probe) {
+[[gnu::always_inline]] inline bool quiescence_entry_answers(int v, int need, HashProbe& probe) {
     if (fifty_move_draw() || repetition())
         probe = {0, 0, true};
     else if (outside_zero_window(v))
@@ -206,8 +208,9 @@ inline void punish_quiet(Move m, int depth) {
 
 // What the history and killers learn from a move searched and taken back:
 // a quiet move that reached v is rewarded, one that failed is punished
-// unless the node stood far below v. Returns whether m reached v.
-inline bool learn_from(Move m, int s, int v, int depth, int eval) {
+// unless the node stood far below v. Returns whether m reached v. Always
+// inlined: it follows every move searched.
+[[gnu::always_inline]] inline bool learn_from(Move m, int s, int v, int depth, int eval) {
     if (s >= v) {
         if (was_quiet(m)) reward_quiet(m, depth);
         return true;

@@ -38,7 +38,7 @@ inline bool entry_answers(int v, int& s) {
         return true;
     }
     clear_next_move_slot();
-    if (fifty_move_draw() || repetition()) {
+    if (draw_by_rule()) {
         s = 0;
         return true;
     }

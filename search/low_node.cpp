@@ -54,7 +54,7 @@ template <Color C> int low_node(int v, int depth) {
     clear_next_move_slot();
     const int e = pos->eval_score;
     if (e + 1125 < v) return v - 1;
-    if (fifty_move_draw() || repetition()) return 0;
+    if (draw_by_rule()) return 0;
     const HashProbe probe = probe_lum<true>(v, depth);
     if (probe.cut) return probe.score;
     if (int s; tables_answer(v, depth, probe.move, s)) return s;

@@ -120,7 +120,7 @@ template <bool WriteSlotOnLower> [[gnu::always_inline]] inline HashProbe probe_l
 // The entry of the quiescence routines and low_node_check: draws first, then
 // the clamp, then the table, whose bounds need `need` of depth.
 [[gnu::always_inline]] inline bool quiescence_entry_answers(int v, int need, HashProbe& probe) {
-    if (fifty_move_draw() || repetition())
+    if (draw_by_rule())
         probe = {0, 0, true};
     else if (outside_zero_window(v))
         probe = {0, zero_window_limit(v), true};

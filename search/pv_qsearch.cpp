@@ -84,7 +84,7 @@ inline int finish(const Window& w) {
 // Draws, the mate-range window and the table answer a node before any move;
 // otherwise the probe holds the hash move that orders the moves.
 [[gnu::always_inline]] inline bool pv_entry_answers(int alpha, int beta, HashProbe& probe) {
-    if (fifty_move_draw() || repetition())
+    if (draw_by_rule())
         probe = {0, 0, true};
     else if (beta < -MATE)
         probe = {0, -MATE, true};

@@ -80,8 +80,9 @@ template <Color C> int low_node(int v, int depth) {
     // history pruning thresholds, rising with it.
     int c = 0, l = v, k = v + 40;
     const auto count_move = [&] { ++c, ++l, k += 2; };
+    const unsigned back = reversal_squares(v);
     for (Move m; (m = next_move<C>(picker)) != 0;) {
-        if (is_reversal(m, v)) {
+        if (goes_back(m, back)) {
             if (best < 0) best = 0;
             count_move();
             continue;
@@ -138,8 +139,9 @@ template <Color C> int low_node_check(int v, int depth) {
     EvasionList list;
     start_evasions(list, hash_move);
     bool skipped = false;
+    const unsigned back = reversal_squares(v);
     for (Move m; (m = next_evasion<C>(list, 0xfffe)) != 0;) {
-        if (is_reversal(m, v)) {
+        if (goes_back(m, back)) {
             if (best < 0) best = 0;
             continue;
         }

@@ -177,11 +177,18 @@ template <Color C> inline bool move_gives_check() { return checkers_of<Them<C>>(
 inline bool was_quiet(Move m) { return (pos + 1)->captured == 0 && (m & 0x6000) == 0; }
 
 // Going straight back to where the side's previous move came from, onto an
-// empty square, cannot be better than not having moved: not searched.
-inline bool is_reversal(Move m, int v) {
-    return v > 0 && pos->fifty_count >= 2 && (pos - 1)->move == uint16_t(move_to(m) << 6 | move_from(m)) &&
-        board.squares[move_to(m)] == EMPTY;
+// empty square, cannot be better than not having moved: not searched. The
+// squares of such a move (from and to as in a move) are worked out once per
+// node: the previous move's swapped, or 0, which no move has, when the
+// value is not above 0, a capture or pawn move came in between, or the
+// previous move was special.
+inline unsigned reversal_squares(int v) {
+    const unsigned last = (pos - 1)->move;
+    if (v <= 0 || pos->fifty_count < 2 || last > 0xfff) return 0;
+    return (last & 63) << 6 | last >> 6;
 }
+inline bool goes_back(Move m, unsigned back) { return (m & 0xfff) == back && board.squares[move_to(m)] == EMPTY; }
+inline bool is_reversal(Move m, int v) { return goes_back(m, reversal_squares(v)); }
 
 // ---------------------------------------------------------------- history
 

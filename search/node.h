@@ -68,8 +68,8 @@ constexpr ProbeRules EXCLUSION_CHECK_PROBE{0, false, 0};
 // Full-node probe, per matching entry: hash move (written to the next-move
 // slot), then the lower, then the upper cut-off; an entry that ends the node
 // is marked as used in this search. Absent bounds (depth 0) never cut, even
-// for a node of depth 0 or less.
-template <Color C, ProbeRules R> inline HashProbe probe_mlu(uint64_t key, int v, int depth) {
+// for a node of depth 0 or less. Always inlined, as probe_lum below.
+template <Color C, ProbeRules R> [[gnu::always_inline]] inline HashProbe probe_mlu(uint64_t key, int v, int depth) {
     HashProbe probe{0, 0, false};
     const int need = depth < 1 ? 1 : depth;
     int move_depth = 0;

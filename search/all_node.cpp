@@ -62,9 +62,10 @@ template <Color C, AllNodeRules R> [[gnu::always_inline]] inline int all_or_excl
     const int f = captures_checks_mode<C>(picker, v, depth, 192);
     MoveCounters count{f, v + R.count_margin + 2 * f, 1 + f};
 
+    const unsigned back = reversal_squares(v);
     while (const Move m = next_move<C>(picker)) {
         if (R.excludes && (m & MOVE_IDENTITY) == x) continue;
-        if (is_reversal(m, v)) {
+        if (goes_back(m, back)) {
             count.advance();
             continue;
         }

@@ -41,8 +41,9 @@ template <Color C> int cut_node(int v, int depth) {
     const Square last_to = move_to(pos->move);
     const bool last_captured = pos->captured != 0;
 
+    const unsigned back = reversal_squares(v);
     while (const Move m = next_move<C>(picker)) {
-        if (is_reversal(m, v)) {
+        if (goes_back(m, back)) {
             count.advance();
             continue;
         }
@@ -108,9 +109,10 @@ template <Color C> int cut_node_check(int v, int depth) {
     EvasionList list;
     start_evasions(list, hash_move);
     int c = 0;
+    const unsigned back = reversal_squares(v);
     while (const Move m = next_evasion<C>(list, 0xffffffffu)) {
         if (!same_move(m, hash_move)) ext = 0;
-        if (is_reversal(m, v)) {
+        if (goes_back(m, back)) {
             ++c;
             best = std::max(best, 0);
             continue;

@@ -16,3 +16,7 @@ inline bool repetition() {
         if (rep_keys[rep_count - i] == key) return true;
     return false;
 }
+
+// Either draw. Both need four plies without a capture or pawn move, which
+// many nodes lack: they pay one test.
+inline bool draw_by_rule() { return pos->fifty_count >= 4 && (fifty_move_draw() || repetition()); }

@@ -38,7 +38,7 @@ inline bool entry_answers(int v, int& s) {
         return true;
     }
     clear_next_move_slot();
-    if (fifty_move_draw() || repetition()) {
+    if (draw_by_rule()) {
         s = 0;
         return true;
     }
@@ -146,9 +146,10 @@ template <Color C> inline int evasions_against_cut(int v, int depth, Move hash_m
     EvasionList list;
     start_evasions(list, hash_move);
     int c = 0;
+    const unsigned back = reversal_squares(v);
     while (const Move m = next_evasion<C>(list, 0xffffffffu)) {
         if (x && (m & MOVE_IDENTITY) == x) continue;
-        if (is_reversal(m, v)) {
+        if (goes_back(m, back)) {
             ++c;
             best = std::max(best, 0);
             continue;

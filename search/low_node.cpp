@@ -54,7 +54,7 @@ template <Color C> int low_node(int v, int depth) {
     clear_next_move_slot();
     const int e = pos->eval_score;
     if (e + 1125 < v) return v - 1;
-    if (fifty_move_draw() || repetition()) return 0;
+    if (draw_by_rule()) return 0;
     const HashProbe probe = probe_lum<true>(v, depth);
     if (probe.cut) return probe.score;
     if (int s; tables_answer(v, depth, probe.move, s)) return s;
@@ -80,8 +80,9 @@ template <Color C> int low_node(int v, int depth) {
     // history pruning thresholds, rising with it.
     int c = 0, l = v, k = v + 40;
     const auto count_move = [&] { ++c, ++l, k += 2; };
+    const unsigned back = reversal_squares(v);
     for (Move m; (m = next_move<C>(picker)) != 0;) {
-        if (is_reversal(m, v)) {
+        if (goes_back(m, back)) {
             if (best < 0) best = 0;
             count_move();
             continue;
@@ -138,8 +139,9 @@ template <Color C> int low_node_check(int v, int depth) {
     EvasionList list;
     start_evasions(list, hash_move);
     bool skipped = false;
+    const unsigned back = reversal_squares(v);
     for (Move m; (m = next_evasion<C>(list, 0xfffe)) != 0;) {
-        if (is_reversal(m, v)) {
+        if (goes_back(m, back)) {
             if (best < 0) best = 0;
             continue;
         }

@@ -68,8 +68,8 @@ constexpr ProbeRules EXCLUSION_CHECK_PROBE{0, false, 0};
 // Full-node probe, per matching entry: hash move (written to the next-move
 // slot), then the lower, then the upper cut-off; an entry that ends the node
 // is marked as used in this search. Absent bounds (depth 0) never cut, even
-// for a node of depth 0 or less.
-template <Color C, ProbeRules R> inline HashProbe probe_mlu(uint64_t key, int v, int depth) {
+// for a node of depth 0 or less. Always inlined, as probe_lum below.
+template <Color C, ProbeRules R> [[gnu::always_inline]] inline HashProbe probe_mlu(uint64_t key, int v, int depth) {
     HashProbe probe{0, 0, false};
     const int need = depth < 1 ? 1 : depth;
     int move_depth = 0;
@@ -97,7 +97,9 @@ template <Color C, ProbeRules R> inline HashProbe probe_mlu(uint64_t key, int v,
 // cut-off, upper cut-off, then the hash move; no slot, no age refresh. need
 // is the depth a bound must have (1 = any stored bound). With
 // WriteSlotOnLower the cutting entry's move goes into the next-move slot.
-template <bool WriteSlotOnLower> inline HashProbe probe_lum(int v, int need) {
+// Always inlined, as the entry below: a call and the answer passed back
+// through memory cost the most numerous nodes more than the walk itself.
+template <bool WriteSlotOnLower> [[gnu::always_inline]] inline HashProbe probe_lum(int v, int need) {
     HashProbe probe{0, 0, false};
     int move_depth = 0;
     for_each_entry_of(pos->hash_key, [&](const TransEntry& e, TransEntry*) {
@@ -117,8 +119,8 @@ template <bool WriteSlotOnLower> inline HashProbe probe_lum(int v, int need) {
 
 // The entry of the quiescence routines and low_node_check: draws first, then
 // the clamp, then the table, whose bounds need `need` of depth.
-inline bool quiescence_entry_answers(int v, int need, HashProbe& probe) {
-    if (fifty_move_draw() || repetition())
+[[gnu::always_inline]] inline bool quiescence_entry_answers(int v, int need, HashProbe& probe) {
+    if (draw_by_rule())
         probe = {0, 0, true};
     else if (outside_zero_window(v))
         probe = {0, zero_window_limit(v), true};
@@ -187,11 +189,18 @@ template <Color C> inline bool move_gives_check() { return checkers_of<Them<C>>(
 inline bool was_quiet(Move m) { return (pos + 1)->captured == 0 && (m & 0x6000) == 0; }
 
 // Going straight back to where the side's previous move came from, onto an
-// empty square, cannot be better than not having moved: not searched.
-inline bool is_reversal(Move m, int v) {
-    return v > 0 && pos->fifty_count >= 2 && (pos - 1)->move == uint16_t(move_to(m) << 6 | move_from(m)) &&
-        board.squares[move_to(m)] == EMPTY;
+// empty square, cannot be better than not having moved: not searched. The
+// squares of such a move (from and to as in a move) are worked out once per
+// node: the previous move's swapped, or 0, which no move has, when the
+// value is not above 0, a capture or pawn move came in between, or the
+// previous move was special.
+inline unsigned reversal_squares(int v) {
+    const unsigned last = (pos - 1)->move;
+    if (v <= 0 || pos->fifty_count < 2 || last > 0xfff) return 0;
+    return (last & 63) << 6 | last >> 6;
 }
+inline bool goes_back(Move m, unsigned back) { return (m & 0xfff) == back && board.squares[move_to(m)] == EMPTY; }
+inline bool is_reversal(Move m, int v) { return goes_back(m, reversal_squares(v)); }
 
 // ---------------------------------------------------------------- history
 
@@ -218,8 +227,9 @@ inline void punish_quiet(Move m, int depth) {
 
 // What the history and killers learn from a move searched and taken back:
 // a quiet move that reached v is rewarded, one that failed is punished
-// unless the node stood far below v. Returns whether m reached v.
-inline bool learn_from(Move m, int s, int v, int depth, int eval) {
+// unless the node stood far below v. Returns whether m reached v. Always
+// inlined: it follows every move searched.
+[[gnu::always_inline]] inline bool learn_from(Move m, int s, int v, int depth, int eval) {
     if (s >= v) {
         if (was_quiet(m)) reward_quiet(m, depth);
         return true;

@@ -33,7 +33,7 @@ template <Color C> int pv_node(int alpha, int beta, int depth, int in_check) {
     if (beta < -MATE) return -MATE;
     if (alpha > MATE) return MATE;
     if (depth <= 1) return in_check ? pv_qsearch_check<C>(alpha, beta, 1) : pv_qsearch<C>(alpha, beta, 1);
-    if (fifty_move_draw() || repetition()) return 0;
+    if (draw_by_rule()) return 0;
     clear_next_move_slot();
 
     // Only an exact result of enough depth ends a PV node, and only under a

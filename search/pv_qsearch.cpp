@@ -8,8 +8,9 @@
 namespace {
 
 // Any exact entry ends the node, whatever its depth; bounds only when they
-// lie outside the window. Otherwise the probe yields the hash move.
-HashProbe probe_pv_quiescence(int alpha, int beta) {
+// lie outside the window. Otherwise the probe yields the hash move. Always
+// inlined, as the entry below: every node starts with them.
+[[gnu::always_inline]] inline HashProbe probe_pv_quiescence(int alpha, int beta) {
     HashProbe probe{0, 0, false};
     int move_depth = 0;
     for_each_entry_of(pos->hash_key, [&](const TransEntry& e, TransEntry*) {
@@ -82,8 +83,8 @@ inline int finish(const Window& w) {
 
 // Draws, the mate-range window and the table answer a node before any move;
 // otherwise the probe holds the hash move that orders the moves.
-bool pv_entry_answers(int alpha, int beta, HashProbe& probe) {
-    if (fifty_move_draw() || repetition())
+[[gnu::always_inline]] inline bool pv_entry_answers(int alpha, int beta, HashProbe& probe) {
+    if (draw_by_rule())
         probe = {0, 0, true};
     else if (beta < -MATE)
         probe = {0, -MATE, true};

@@ -46,10 +46,7 @@ inline int prepare_quiets(MovePicker& p, Move* end) {
     Move* run = end;
     for (long i = end - p.moves - 1; i >= 0; --i) {
         const Move held = p.moves[i], id = held & MOVE_IDENTITY;
-        if (id == k1 || id == k2 || id == h) continue;
-        Move* j = --run;
-        for (; j[1] > held; ++j) *j = j[1];
-        *j = held;
+        if (id != k1 && id != k2 && id != h) insert_descending(--run, held);
     }
     return int(run - p.moves);
 }

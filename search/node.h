@@ -153,8 +153,9 @@ template <Color C> inline void start_picker(MovePicker& picker, Move hash_move) 
 }
 
 // The bucket that the position after m probes first, fetched before the move
-// is made. The key is guessed from the moving man and what it takes: a change
-// of castling or en passant rights only makes the guess fetch a line in vain.
+// is made. The key is guessed from the moving man and what it takes: a
+// promotion or a change of castling or en passant rights only makes the
+// guess fetch a line in vain.
 inline void prefetch_reply_bucket(Move m) {
     const Square from = move_from(m), to = move_to(m);
     const int piece = board.squares[from], taken = board.squares[to];
@@ -170,7 +171,8 @@ template <Color C> inline bool make_legal(Move m, int lo, int hi) {
     const Move id = m & MOVE_IDENTITY;
     prefetch_reply_bucket(id);
     make_move<C>(id);
-    // The reply will probe its bucket first: fetch it while evaluating.
+    // The exact key: where the guess was wrong, the reply's bucket is fetched
+    // while evaluating; where it was right, the line is already on its way.
     __builtin_prefetch(tt_bucket(pos->hash_key));
     evaluate(lo, hi, id);
     if (checkers_of<C>(pos)) {

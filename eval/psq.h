@@ -12,4 +12,5 @@ constexpr PackedScore pack_score(int opening, int endgame) {
     return PackedScore(uint32_t(opening) * 65536u + uint32_t(endgame));
 }
 constexpr int endgame_of(PackedScore p) { return int16_t(uint16_t(uint32_t(p) & 0xffff)); }
-constexpr int opening_of(PackedScore p) { return (p - endgame_of(p)) / 65536; }
+// The word less its endgame half is a multiple of 65536: the shift divides exactly.
+constexpr int opening_of(PackedScore p) { return (p - endgame_of(p)) >> 16; }

@@ -193,12 +193,12 @@ template <Color C> PackedScore bishop_terms(Square b, const PawnEntry* e, const 
     }
     if (bit(b) & v.enemy_pawn_attacks) s += pack_score(-5, -7);
 
-    // Pawns on the bishop's colour: loose enemy pawns behind it are targets,
-    // pawns of either side on its colour block it.
+    // Pawns on the bishop's colour: loose enemy pawns behind it (the ranks
+    // ahead of it for the enemy) are targets, pawns of either side on its
+    // colour block it.
     const bool dark = bit(b) & DARK_SQUARES;
     const Bitboard colour = dark ? DARK_SQUARES : ~DARK_SQUARES;
-    const Bitboard behind = ~(forward_ranks[C][b] | rank_bb(rank_of(b)));
-    const int targets = popcount(v.loose_pawns & colour & behind);
+    const int targets = popcount(v.loose_pawns & colour & forward_ranks[T][b]);
     const int blocking = dark ? dark_weight<C>(e) + dark_weight<T>(e) / 2 : light_weight<C>(e) + light_weight<T>(e) / 2;
     s += pack_score(0, 2 * targets) - blocking * pack_score(1, 1);
 

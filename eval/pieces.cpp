@@ -150,6 +150,18 @@ template <Color C> PackedScore rook_file_terms(Square t, const View& v) {
     return s;
 }
 
+// A rook on relative rank 6, 7 or 8 (r = 5..7).
+template <Color C> PackedScore rook_rank_terms(Square t, int r, Bitboard att, const View& v) {
+    const bool king_on_last = relative_rank<C>(v.enemy_king) == 7;
+    if (r == 7) return king_on_last ? pack_score(5, 10) : 0;
+    if (r == 6) {
+        if (!enemy_from_rank<C>(v, 6)) return 0;
+        const bool doubled = att & (pieces<C>(ROOK) | pieces<C>(QUEEN)) & rank_bb(rank_of(t));
+        return king_on_last && doubled ? pack_score(20, 50) : pack_score(10, 30);
+    }
+    return enemy_from_rank<C>(v, 5) ? pack_score(5, 15) : 0;
+}
+
 template <Color C> PackedScore rook_terms(Square t, const View& v, SideState& st) {
     constexpr Color T = Them<C>;
     const Bitboard att = rook_attacks(t);
@@ -168,14 +180,7 @@ template <Color C> PackedScore rook_terms(Square t, const View& v, SideState& st
     if (outpost<C>(t, v) && pawn_defended<C>(t, v))
         s += rank_attacks_of(t) & (v.enemy_zone | v.undefended) ? pack_score(4, 6) : pack_score(1, 2);
     const int r = relative_rank<C>(t);
-    const bool king_on_last = relative_rank<C>(v.enemy_king) == 7;
-    if (r == 7 && king_on_last) s += pack_score(5, 10);
-    if (r == 6 && enemy_from_rank<C>(v, 6)) {
-        const bool doubled = att & (pieces<C>(ROOK) | pieces<C>(QUEEN)) & rank_bb(rank_of(t));
-        s += king_on_last && doubled ? pack_score(20, 50) : pack_score(10, 30);
-    }
-    if (r == 5 && enemy_from_rank<C>(v, 5)) s += pack_score(5, 15);
-    return s;
+    return r < 5 ? s : s + rook_rank_terms<C>(t, r, att, v);
 }
 
 template <Color C> PackedScore bishop_terms(Square b, const PawnEntry* e, const View& v, SideState& st) {

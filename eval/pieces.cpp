@@ -20,7 +20,14 @@ constexpr PackedScore PIN_ROOK[16] = {0, 0, O35, O35, O35, O35, 0, 0, 0, E25, E2
 constexpr PackedScore PIN_BISHOP[16] = {
     0, O35, O35, O35, 0, 0, O35, 0, 0, E25, E25, 0, 0, 0, pack_score(15, 25), pack_score(10, 20)};
 
-constexpr int KING_ATTACK_FACTOR[9] = {0, 1, 4, 9, 16, 25, 36, 49, 50};
+// By the number of pieces attacking the king's zone, eight and more alike;
+// indexed by the whole count byte of a tally, so that no bound is tested.
+constexpr std::array<uint8_t, 256> make_king_attack_factor() {
+    std::array<uint8_t, 256> t{};
+    for (int n = 0; n < 256; ++n) t[n] = uint8_t(n < 8 ? n * n : 50);
+    return t;
+}
+constexpr std::array<uint8_t, 256> KING_ATTACK_FACTOR = make_king_attack_factor();
 
 // For a bishop on the first square, enemy pawns on the second and third squares shut it in.
 struct TrapPawns {
@@ -41,13 +48,15 @@ constexpr std::array<TrapSquares, 64> make_trap_squares() {
 constexpr std::array<TrapSquares, 64> trap_squares = make_trap_squares();
 
 // Squares where a rook is shut in by its own king, by the king's square (White's side).
-constexpr Bitboard rook_trap_squares(Square king) {
-    return king == 1 ? bit(0) | bit(8)
-        : king == 2  ? bit(0) | bit(1) | bit(8) | bit(9)
-        : king == 5  ? bit(6) | bit(7) | bit(14) | bit(15)
-        : king == 6  ? bit(7) | bit(15)
-                     : 0;
+constexpr std::array<Bitboard, 64> make_rook_trap_squares() {
+    std::array<Bitboard, 64> t{};
+    t[1] = bit(0) | bit(8);
+    t[2] = bit(0) | bit(1) | bit(8) | bit(9);
+    t[5] = bit(6) | bit(7) | bit(14) | bit(15);
+    t[6] = bit(7) | bit(15);
+    return t;
 }
+constexpr std::array<Bitboard, 64> rook_trap_squares = make_rook_trap_squares();
 
 // Counts kept in one word, so that one add records a piece: the weights of
 // the pieces attacking the enemy king's zone summed in bits 0-15, their
@@ -263,7 +272,7 @@ template <Color C> PackedScore side_terms(const PawnEntry* e, const View& v, Sid
 
 // A rook in the corner behind its own king and pawn.
 template <Color C> PackedScore rook_shut_in(const View& v) {
-    const Bitboard trap = rook_trap_squares(relative_square<C>(v.own_king));
+    const Bitboard trap = rook_trap_squares[relative_square<C>(v.own_king)];
     if (!trap) return 0;
     // In colour C's own frame: rook_trap_squares is written for White.
     const Bitboard rooks = C == White ? pieces<C>(ROOK) : __builtin_bswap64(pieces<C>(ROOK));
@@ -280,19 +289,18 @@ template <Color C> PackedScore rook_shut_in(const View& v) {
 
 // The king shut on its rook file by an enemy rook or queen on the knight file.
 template <Color C> PackedScore corner_file_terms(Square enemy_king) {
-    const Bitboard heavy = pieces<C>(ROOK) | pieces<C>(QUEEN);
-    const int f = file_of(enemy_king);
-    const int knight_file = f == 0 ? 1 : f == 7 ? 6 : -1;
-    if (knight_file < 0 || !(heavy & file_bb(knight_file))) return 0;
+    if (!(bit(enemy_king) & (FILE_A | FILE_H))) return 0;
+    const Bitboard knight_file = file_of(enemy_king) == 0 ? file_bb(1) : file_bb(6);
+    if (!((pieces<C>(ROOK) | pieces<C>(QUEEN)) & knight_file)) return 0;
     const Bitboard pawns = pieces<White>(PAWN) | pieces<Black>(PAWN);
-    return pawns & file_bb(knight_file) ? pack_score(0, 5) : pack_score(5, 20);
+    return pawns & knight_file ? pack_score(0, 5) : pack_score(5, 20);
 }
 
 // Danger to colour C's king from the other side's attack and C's shelter.
 template <Color C> PackedScore king_danger(const PawnEntry* e, Tally attack) {
     constexpr Color T = Them<C>;
-    const int count = zone_attackers(attack) < 8 ? zone_attackers(attack) : 8;
-    int opening = zone_weight(attack) * KING_ATTACK_FACTOR[count] / 8 + opening_of(shelter<C>(e));
+    // The product is not negative: the shift divides by 8.
+    int opening = (zone_weight(attack) * KING_ATTACK_FACTOR[zone_attackers(attack)] >> 3) + opening_of(shelter<C>(e));
     if (!pieces<T>(QUEEN)) opening = opening * popcount(pieces<T>(KNIGHT) | bishops<T>() | pieces<T>(ROOK)) / 8;
     return pack_score(opening, 0);
 }

@@ -126,6 +126,14 @@ template <Color C> bool outpost(Square s, const View& v) {
 }
 template <Color C> bool pawn_defended(Square s, const View& v) { return pawn_attacks<Them<C>>(s) & v.own_pawns; }
 
+// Rare terms are kept out of line, so that their loop-invariant parts are
+// not set up before every piece loop.
+template <Color C> [[gnu::noinline]] PackedScore queen_seventh_rank(Square q, Bitboard straight, const View& v) {
+    if (!enemy_from_rank<C>(v, 6)) return 0;
+    const bool rook_behind = straight & pieces<C>(ROOK) & rank_bb(rank_of(q));
+    return relative_rank<C>(v.enemy_king) == 7 && rook_behind ? pack_score(15, 40) : pack_score(5, 25);
+}
+
 template <Color C> PackedScore queen_terms(Square q, const View& v, SideState& st) {
     const Bitboard straight = rook_attacks(q), att = bishop_attacks(q) | straight;
     st.attacks |= att;
@@ -134,11 +142,7 @@ template <Color C> PackedScore queen_terms(Square q, const View& v, SideState& s
     if (att & v.own_zone) s += pack_score(5, 2);
     if (att & v.undefended) s += pack_score(4, 4);
     if (bit(q) & v.enemy_pawn_attacks) s += pack_score(-8, -12);
-    if (relative_rank<C>(q) == 6 && enemy_from_rank<C>(v, 6)) {
-        const bool rook_behind = straight & pieces<C>(ROOK) & rank_bb(rank_of(q));
-        s += relative_rank<C>(v.enemy_king) == 7 && rook_behind ? pack_score(15, 40) : pack_score(5, 25);
-    }
-    return s;
+    return relative_rank<C>(q) == 6 ? s + queen_seventh_rank<C>(q, straight, v) : s;
 }
 
 template <Color C> PackedScore rook_file_terms(Square t, const View& v) {
@@ -160,7 +164,7 @@ template <Color C> PackedScore rook_file_terms(Square t, const View& v) {
 }
 
 // A rook on relative rank 6, 7 or 8 (r = 5..7).
-template <Color C> PackedScore rook_rank_terms(Square t, int r, Bitboard att, const View& v) {
+template <Color C> [[gnu::noinline]] PackedScore rook_rank_terms(Square t, int r, Bitboard att, const View& v) {
     const bool king_on_last = relative_rank<C>(v.enemy_king) == 7;
     if (r == 7) return king_on_last ? pack_score(5, 10) : 0;
     if (r == 6) {

@@ -209,7 +209,6 @@ template <Color C> PackedScore bishop_terms(Square b, const PawnEntry* e, const 
         s += pack_score(7, 10);
         st.tally += THREAT;
     }
-    if (bit(b) & v.enemy_pawn_attacks) s += pack_score(-5, -7);
 
     // Pawns on the bishop's colour: loose enemy pawns behind it (the ranks
     // ahead of it for the enemy) are targets, pawns of either side on its
@@ -240,7 +239,6 @@ template <Color C> PackedScore knight_terms(Square n, const View& v, SideState& 
         s += pack_score(7, 10);
         st.tally += THREAT;
     }
-    if (bit(n) & v.enemy_pawn_attacks) s += pack_score(-5, -7);
     if (outpost<C>(n, v)) {
         if (!pawn_defended<C>(n, v))
             s += pack_score(2, 3);
@@ -266,6 +264,8 @@ template <Color C> PackedScore side_terms(const PawnEntry* e, const View& v, Sid
         THREAT * popcount((pieces<T>(KNIGHT) | bishops<T>() | pieces<T>(ROOK) | pieces<T>(QUEEN)) & own_pawn_attacks);
 
     PackedScore s = popcount(pawn_step<C>(v.own_pawns) & board.occupied) * pack_score(-3, -10);
+    // Knights and bishops an enemy pawn attacks.
+    s += popcount((pieces<C>(KNIGHT) | bishops<C>()) & v.enemy_pawn_attacks) * pack_score(-5, -7);
     s += king_line_terms<C>(v, st);
     for (Bitboard b = pieces<C>(QUEEN); b;) s += queen_terms<C>(pop_lsb(b), v, st);
     for (Bitboard b = pieces<C>(ROOK); b;) s += rook_terms<C>(pop_lsb(b), v, st);

@@ -42,7 +42,7 @@ inline Bitboard behind(Square s, Square t, Bitboard allowed) {
 
 // Takes colour X's cheapest attacker out of the set, adds the slider it
 // uncovers and returns its value; 0 when X has no attacker left.
-template <Color X> int capture_cheapest(Bitboard& attackers, Bitboard allowed, Square t) {
+template <Color X> [[gnu::always_inline]] inline int capture_cheapest(Bitboard& attackers, Bitboard allowed, Square t) {
     Bitboard b;
     if ((b = attackers & pieces<X>(PAWN))) {
         attackers ^= b & -b;

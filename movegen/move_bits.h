@@ -51,10 +51,11 @@ constexpr int RANK_LEAD = 3, RANK_TRAIL = 6;
 
 // Writes the count words whose keys stand at keys[RANK_LEAD...] to list,
 // largest first, then the terminating zero. The words must be distinct: each
-// goes to the place given by the number of words above it. Those numbers are
-// counted for four words at once (one vector register where the target has
-// them), each lane against a window of keys that slides over the whole
-// array, the padding counting nothing. No comparison branches: an insertion
+// goes to the place given by the number of words above it. Padding keys
+// among them are above nothing and land, as zero words, right after the
+// words. The numbers are counted for four words at once (in one vector
+// register where the target has them), each lane against a window of keys
+// that slides over the whole array. No comparison branches: an insertion
 // sort mispredicts the end of its scan about once a word.
 inline void place_by_rank(int32_t* keys, int count, Move* list) {
     using Lanes = int32_t __attribute__((vector_size(16)));

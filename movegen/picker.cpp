@@ -37,15 +37,15 @@ template <Color C> inline bool hash_ok(const MovePicker& p) {
     return p.hash_move && move_possible<C>(Move(p.hash_move));
 }
 
-// Drops the killers and the hash move from the quiet list, whose words are
-// distinct, and sorts the rest in place, largest first.
+// Sorts the quiet list in place, largest first, without the killers and the
+// hash move: their keys become padding, placed where the list then ends.
 inline void prepare_quiets(MovePicker& p, const Move* end) {
     const Move k1 = pos->killer1 & MOVE_IDENTITY, k2 = pos->killer2 & MOVE_IDENTITY, h = Move(p.hash_move);
     int32_t keys[RANK_LEAD + MAX_MOVES + RANK_TRAIL];
-    int count = 0;
-    for (const Move* m = p.moves; m < end; ++m) {
-        const Move id = *m & MOVE_IDENTITY;
-        if (id != k1 && id != k2 && id != h) keys[RANK_LEAD + count++] = rank_key(*m);
+    const int count = int(end - p.moves);
+    for (int i = 0; i < count; ++i) {
+        const Move id = p.moves[i] & MOVE_IDENTITY;
+        keys[RANK_LEAD + i] = id == k1 || id == k2 || id == h ? RANK_PAD_KEY : rank_key(p.moves[i]);
     }
     place_by_rank(keys, count, p.moves);
 }

@@ -38,8 +38,9 @@ template <Color C> inline bool hash_ok(const MovePicker& p) {
 }
 
 // Sorts the quiet list in place, largest first, without the killers and the
-// hash move: their keys become padding, placed where the list then ends.
-inline void prepare_quiets(MovePicker& p, const Move* end) {
+// hash move: their keys become padding, placed where the list then ends. Out
+// of line, so that the keys' two kilobytes are not in every call's frame.
+[[gnu::noinline]] void prepare_quiets(MovePicker& p, const Move* end) {
     const Move k1 = pos->killer1 & MOVE_IDENTITY, k2 = pos->killer2 & MOVE_IDENTITY, h = Move(p.hash_move);
     int32_t keys[RANK_LEAD + MAX_MOVES + RANK_TRAIL];
     const int count = int(end - p.moves);

@@ -32,14 +32,15 @@ inline Bitboard line_attacks(int kind, Square s) {
     return LINE_TABLE[kind][s][(occupancy >> LINE_SHIFT[kind][s]) & 63];
 }
 
-// Sliders of both colours that move along lines of the given kind.
+// Sliders of both colours that move along lines of the given kind; both
+// sets are formed, so that the kind selects without a branch.
 inline Bitboard line_sliders(int kind) {
     const Bitboard* bb = board.piece_bb;
     const Bitboard queens = bb[QUEEN] | bb[QUEEN + BLACK_OFFSET];
-    if (kind <= 1)
-        return bb[BISHOP_LIGHT] | bb[BISHOP_DARK] | bb[BISHOP_LIGHT + BLACK_OFFSET] | bb[BISHOP_DARK + BLACK_OFFSET] |
-            queens;
-    return bb[ROOK] | bb[ROOK + BLACK_OFFSET] | queens;
+    const Bitboard diagonal =
+        bb[BISHOP_LIGHT] | bb[BISHOP_DARK] | bb[BISHOP_LIGHT + BLACK_OFFSET] | bb[BISHOP_DARK + BLACK_OFFSET];
+    const Bitboard straight = bb[ROOK] | bb[ROOK + BLACK_OFFSET];
+    return (kind <= 1 ? diagonal : straight) | queens;
 }
 
 // The slider, if any, that stands behind s on the line from t through s.

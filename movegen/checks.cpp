@@ -109,17 +109,22 @@ template <Color C> Move* gen_checks(Move* list, Bitboard excluded) {
     const Bitboard safe = targets & ~pawn_guard;
     const Bitboard rook_lines = rook_attacks(k), bishop_lines = bishop_attacks(k);
 
+    // A slider none of whose lines crosses a checking square it may go to
+    // is passed over without looking its attacks up.
+    const Bitboard straight_checks = rook_lines & safe & ~knight_guard;
+    const Bitboard diagonal_checks = bishop_lines & safe;
+    const Bitboard queen_checks = (straight_checks | diagonal_checks) & ~knight_guard;
     for (Bitboard b = pieces<C>(QUEEN); b;) {
         const Square s = pop_lsb(b);
-        list = safe_checks<C>(list, s, queen_attacks(s) & (rook_lines | bishop_lines) & safe & ~knight_guard);
+        if (queen_rays[s] & queen_checks) list = safe_checks<C>(list, s, queen_attacks(s) & queen_checks);
     }
     for (Bitboard b = pieces<C>(ROOK); b;) {
         const Square s = pop_lsb(b);
-        list = safe_checks<C>(list, s, rook_attacks(s) & rook_lines & safe & ~knight_guard);
+        if (rook_rays[s] & straight_checks) list = safe_checks<C>(list, s, rook_attacks(s) & straight_checks);
     }
     for (Bitboard b = bishops<C>(); b;) {
         const Square s = pop_lsb(b);
-        list = safe_checks<C>(list, s, bishop_attacks(s) & bishop_lines & safe);
+        if (bishop_rays[s] & diagonal_checks) list = safe_checks<C>(list, s, bishop_attacks(s) & diagonal_checks);
     }
     for (Bitboard b = pieces<C>(KNIGHT); b;) {
         const Square s = pop_lsb(b);

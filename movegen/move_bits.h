@@ -1,6 +1,10 @@
 // Small helpers shared by the generators: pawn directions, shifts by a signed
-// amount, move-word assembly and the descending insertion sort.
+// amount, move-word assembly, the descending insertion sort and the sort by
+// rank.
 #pragma once
+
+#include <cstdint>
+#include <cstring>
 
 #include "board/castling.h"
 #include "board/position.h"
@@ -32,6 +36,48 @@ inline void insert_descending(Move* at, Move held) {
 // the end of the list toward its start; *end is the terminating zero.
 inline void sort_descending(Move* begin, Move* end) {
     for (long i = end - begin - 2; i >= 0; --i) insert_descending(begin + i, begin[i]);
+}
+
+// Sort keys of move words: the word with its top bit flipped, so that a
+// signed comparison of keys orders the words as unsigned numbers. The padding
+// key is that of the zero word, below every move's.
+constexpr Move RANK_FLIP = 0x80000000;
+constexpr int32_t RANK_PAD_KEY = INT32_MIN;
+inline int32_t rank_key(Move m) { return int32_t(m ^ RANK_FLIP); }
+
+// Padding keys that place_by_rank writes before the first key and, at most,
+// after the last.
+constexpr int RANK_LEAD = 3, RANK_TRAIL = 6;
+
+// Writes the count words whose keys stand at keys[RANK_LEAD...] to list,
+// largest first, then the terminating zero. The words must be distinct: each
+// goes to the place given by the number of words above it. Padding keys
+// among them are above nothing and land, as zero words, right after the
+// words. The numbers are counted for four words at once (in one vector
+// register where the target has them), each lane against a window of keys
+// that slides over the whole array. No comparison branches: an insertion
+// sort mispredicts the end of its scan about once a word.
+inline void place_by_rank(int32_t* keys, int count, Move* list) {
+    using Lanes = int32_t __attribute__((vector_size(16)));
+    using Counts = uint32_t __attribute__((vector_size(16)));
+    // Window starts: count + 3, rounded up to whole groups of four.
+    const int windows = (count + 6) & ~3;
+    for (int j = 0; j < RANK_LEAD; ++j) keys[j] = RANK_PAD_KEY;
+    for (int j = 0; j < RANK_TRAIL; ++j) keys[RANK_LEAD + count + j] = RANK_PAD_KEY;
+    for (int i = 0; i < count; i += 4) {
+        Lanes held;
+        std::memcpy(&held, keys + RANK_LEAD + i, sizeof held);
+        Counts above = {0, 0, 0, 0};
+        for (int j = 0; j < windows; ++j) {
+            Lanes window;
+            std::memcpy(&window, keys + j, sizeof window);
+            above -= Counts(window > held);
+        }
+        // Lanes past the last word hold padding, which lands on the place
+        // of the terminating zero as a zero word.
+        for (int l = 0; l < 4; ++l) list[above[l]] = Move(held[l]) ^ RANK_FLIP;
+    }
+    list[count] = 0;
 }
 
 // A held right castles when both men's paths are clear and no square of the

@@ -37,18 +37,18 @@ template <Color C> inline bool hash_ok(const MovePicker& p) {
     return p.hash_move && move_possible<C>(Move(p.hash_move));
 }
 
-// Drops the killers and the hash move from the quiet list and sorts the rest
-// in the same pass: each kept word, from the last to the first, goes into the
-// sorted run that grows leftwards from the list's terminating zero, which
-// stops each scan. Returns the index where the run starts.
-inline int prepare_quiets(MovePicker& p, Move* end) {
+// Sorts the quiet list in place, largest first, without the killers and the
+// hash move: their keys become padding, placed where the list then ends. Out
+// of line, so that the keys' two kilobytes are not in every call's frame.
+[[gnu::noinline]] void prepare_quiets(MovePicker& p, const Move* end) {
     const Move k1 = pos->killer1 & MOVE_IDENTITY, k2 = pos->killer2 & MOVE_IDENTITY, h = Move(p.hash_move);
-    Move* run = end;
-    for (long i = end - p.moves - 1; i >= 0; --i) {
-        const Move held = p.moves[i], id = held & MOVE_IDENTITY;
-        if (id != k1 && id != k2 && id != h) insert_descending(--run, held);
+    int32_t keys[RANK_LEAD + MAX_MOVES + RANK_TRAIL];
+    const int count = int(end - p.moves);
+    for (int i = 0; i < count; ++i) {
+        const Move id = p.moves[i] & MOVE_IDENTITY;
+        keys[RANK_LEAD + i] = id == k1 || id == k2 || id == h ? RANK_PAD_KEY : rank_key(p.moves[i]);
     }
-    return int(run - p.moves);
+    place_by_rank(keys, count, p.moves);
 }
 
 }  // namespace
@@ -79,7 +79,8 @@ template <Color C> Move next_move(MovePicker& p) {
         if (killer_ok<C>(p, pos->killer2)) return pos->killer2;
         [[fallthrough]];
     case 4:
-        p.read_index = prepare_quiets(p, gen_quiet<C>(p.moves));
+        prepare_quiets(p, gen_quiet<C>(p.moves));
+        p.read_index = 0;
         p.stage = STAGE_QUIET;
         [[fallthrough]];
     case STAGE_QUIET:

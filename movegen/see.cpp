@@ -2,6 +2,9 @@
 // sides have exchanged on the destination, cheapest attacker first?
 #include "movegen/see.h"
 
+#include <cstddef>
+#include <cstring>
+
 #include "board/attacks.h"
 #include "eval/attack_maps.h"
 
@@ -14,24 +17,30 @@ constexpr int THEIR_KING_VALUE = 12345, OUR_KING_VALUE = 23456;
 // Above this the opponent's last capturer was its king.
 constexpr int KING_TOOK = 6174;
 
-// Attacks from s along one line kind on the current occupancy.
+// Per line kind (anti-diagonal, diagonal, rank, file): where the Board keeps
+// its rotated occupancy, and the shifts and the attack table that read it.
+constexpr size_t LINE_OCCUPANCY[4] = {offsetof(Board, occupied_anti), offsetof(Board, occupied_diag),
+                                      offsetof(Board, occupied), offsetof(Board, occupied_files)};
+constexpr const int* LINE_SHIFT[4] = {anti_shift, diag_shift, rank_shift, file_shift};
+constexpr const Bitboard (*LINE_TABLE[4])[64] = {anti_attacks, diag_attacks, rank_attacks, file_attacks};
+
+// Attacks from s along one line kind on the current occupancy, looked up by
+// kind rather than through a jump on it.
 inline Bitboard line_attacks(int kind, Square s) {
-    switch (kind) {
-    case 0: return anti_attacks_of(s);
-    case 1: return diag_attacks_of(s);
-    case 2: return rank_attacks_of(s);
-    default: return file_attacks_of(s);
-    }
+    Bitboard occupancy;
+    std::memcpy(&occupancy, reinterpret_cast<const char*>(&board) + LINE_OCCUPANCY[kind], sizeof occupancy);
+    return LINE_TABLE[kind][s][(occupancy >> LINE_SHIFT[kind][s]) & 63];
 }
 
-// Sliders of both colours that move along lines of the given kind.
+// Sliders of both colours that move along lines of the given kind; both
+// sets are formed, so that the kind selects without a branch.
 inline Bitboard line_sliders(int kind) {
     const Bitboard* bb = board.piece_bb;
     const Bitboard queens = bb[QUEEN] | bb[QUEEN + BLACK_OFFSET];
-    if (kind <= 1)
-        return bb[BISHOP_LIGHT] | bb[BISHOP_DARK] | bb[BISHOP_LIGHT + BLACK_OFFSET] | bb[BISHOP_DARK + BLACK_OFFSET] |
-            queens;
-    return bb[ROOK] | bb[ROOK + BLACK_OFFSET] | queens;
+    const Bitboard diagonal =
+        bb[BISHOP_LIGHT] | bb[BISHOP_DARK] | bb[BISHOP_LIGHT + BLACK_OFFSET] | bb[BISHOP_DARK + BLACK_OFFSET];
+    const Bitboard straight = bb[ROOK] | bb[ROOK + BLACK_OFFSET];
+    return (kind <= 1 ? diagonal : straight) | queens;
 }
 
 // The slider, if any, that stands behind s on the line from t through s.
@@ -42,7 +51,7 @@ inline Bitboard behind(Square s, Square t, Bitboard allowed) {
 
 // Takes colour X's cheapest attacker out of the set, adds the slider it
 // uncovers and returns its value; 0 when X has no attacker left.
-template <Color X> int capture_cheapest(Bitboard& attackers, Bitboard allowed, Square t) {
+template <Color X> [[gnu::always_inline]] inline int capture_cheapest(Bitboard& attackers, Bitboard allowed, Square t) {
     Bitboard b;
     if ((b = attackers & pieces<X>(PAWN))) {
         attackers ^= b & -b;

@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <random>
 
 #include "eval/evaluate.h"
 #include "movegen/legality.h"
+#include "movegen/move_bits.h"
 #include "movegen/picker.h"
 #include "movegen/see.h"
 #include "tests/support/movegen_support.h"
@@ -233,4 +235,30 @@ TEST(MovePicker, NormalModeYieldsTheGeneratedMovesInStageOrder) {
         }
     }
     EXPECT_GT(n, 100);
+}
+
+// The sort by rank at every list length up to the largest, on distinct words
+// with and without the top bit, some of them turned into padding: the
+// words in decreasing order, then zero words where the padding went.
+TEST(MovePicker, SortByRankOrdersEveryLength) {
+    std::mt19937 random(29);
+    for (int count = 0; count < MAX_MOVES; ++count) {
+        std::set<Move> distinct;
+        while (int(distinct.size()) < count) distinct.insert(Move(random()) | 1);
+        MoveVector words(distinct.begin(), distinct.end());
+        std::shuffle(words.begin(), words.end(), random);
+        int32_t keys[RANK_LEAD + MAX_MOVES + RANK_TRAIL];
+        MoveVector want;
+        for (int i = 0; i < count; ++i) {
+            const bool dropped = i % 17 == 5;
+            keys[RANK_LEAD + i] = dropped ? RANK_PAD_KEY : rank_key(words[i]);
+            if (!dropped) want.push_back(words[i]);
+        }
+        std::sort(want.rbegin(), want.rend());
+        Move list[MAX_MOVES];
+        place_by_rank(keys, count, list);
+        SCOPED_TRACE(count);
+        ASSERT_EQ(MoveVector(list, list + want.size()), want);
+        for (int i = int(want.size()); i <= count; ++i) ASSERT_EQ(list[i], 0u) << i;
+    }
 }

@@ -140,7 +140,7 @@ template <Color C> [[gnu::noinline]] void finish_special_move(Move m) {
 }
 
 // Takes back the men of a castling, en passant or promotion; the caller
-// restores the occupancies afterwards.
+// restores the occupancies.
 template <Color C> [[gnu::noinline]] void unmake_special_move(Move m, int captured) {
     constexpr Color O = Them<C>;
     constexpr int pawn = piece_code<C>(PAWN), enemy_pawn = piece_code<O>(PAWN);
@@ -278,22 +278,25 @@ template <Color C> void unmake_move(Move m) {
     PositionInfo* const p = pos;
     const int captured = p->captured;
     board.side_to_move = uint8_t(C);
-    if (move_special(m)) [[unlikely]] {
-        unmake_special_move<C>(m, captured);
-    } else {
-        const Square from = move_from(m), to = move_to(m);
-        const int piece = board.squares[to];
-        step_back<C>(piece, from, to, captured);
-        if (piece == piece_code<C>(KING)) {
-            if constexpr (C == White)
-                board.white_king_sq = uint8_t(from);
-            else
-                board.black_king_sq = uint8_t(from);
-        }
-    }
     restore_occupancy(p);
     pos = p - 1;
     --rep_count;
+    // The men last: the special moves' routine (which reads neither the
+    // record nor the occupancies) is then a tail call, and the common path
+    // saves no registers.
+    if (move_special(m)) [[unlikely]] {
+        unmake_special_move<C>(m, captured);
+        return;
+    }
+    const Square from = move_from(m), to = move_to(m);
+    const int piece = board.squares[to];
+    step_back<C>(piece, from, to, captured);
+    if (piece == piece_code<C>(KING)) {
+        if constexpr (C == White)
+            board.white_king_sq = uint8_t(from);
+        else
+            board.black_king_sq = uint8_t(from);
+    }
 }
 
 void make_null_move() {

@@ -268,15 +268,21 @@ template <Color C> static PackedScore pawn_structure(PawnEntry* e) {
     const int light = weight_sum(own & ~DARK_SQUARES) + weight_sum(blocked & ~DARK_SQUARES);
     const int dark = weight_sum(own & DARK_SQUARES) + weight_sum(blocked & DARK_SQUARES);
 
+    // Every term below is made of these three fills (a step commutes with a
+    // fill); the other colour's call makes the same ones of the same sets.
+    const Bitboard own_rear = rear_fill<C>(own), own_front = front_fill<C>(own), enemy_rear = rear_fill<C>(enemy);
+
     // A pawn two files from another on its rank, with no own pawn between
     // them on that rank or ahead of it.
-    const Bitboard gapped = own & ((own & ~(file_bb(6) | file_bb(7))) << 2) & ~((rear_fill<C>(own) & ~FILE_H) << 1);
+    const Bitboard gapped = own & ((own & ~(file_bb(6) | file_bb(7))) << 2) & ~((own_rear & ~FILE_H) << 1);
     score += popcount(gapped) * pack_score(-1, -2);
 
-    const Bitboard closed = own & rear_fill<C>(pawn_step<T>(own | enemy));
-    const Bitboard doubled = own & (rear_fill<C>(pawn_step<T>(own)) | front_fill<C>(pawn_step<C>(own)));
+    // Closed: a pawn of either colour ahead on the file; doubled: an own pawn
+    // ahead or behind.
+    const Bitboard closed = own & pawn_step<T>(own_rear | enemy_rear);
+    const Bitboard doubled = own & (pawn_step<T>(own_rear) | pawn_step<C>(own_front));
     const Bitboard isolated = own & ~files_of_set((files << 1) | (files >> 1));
-    const Bitboard unsupported = own & ~beside(front_fill<C>(own));
+    const Bitboard unsupported = own & ~beside(own_front);
     // The stop square: one step when an own pawn stands diagonally ahead, two
     // when one stands two ranks ahead on a neighbouring file, else three.
     const Bitboard one_step = own & pawn_attack_set<T>(own);

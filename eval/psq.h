@@ -12,4 +12,6 @@ constexpr PackedScore pack_score(int opening, int endgame) {
     return PackedScore(uint32_t(opening) * 65536u + uint32_t(endgame));
 }
 constexpr int endgame_of(PackedScore p) { return int16_t(uint16_t(uint32_t(p) & 0xffff)); }
-constexpr int opening_of(PackedScore p) { return (p - endgame_of(p)) / 65536; }
+// The difference is a multiple of 65536, which an arithmetic shift divides
+// exactly; as a division the compiler rounds a negative one toward zero.
+constexpr int opening_of(PackedScore p) { return (p - endgame_of(p)) >> 16; }

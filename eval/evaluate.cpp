@@ -1,5 +1,6 @@
 #include "eval/evaluate.h"
 
+#include <bit>
 #include <cstring>
 
 #include "board/fen.h"
@@ -39,8 +40,18 @@ namespace {
 
 template <Color C> constexpr int from_white(int score) { return C == White ? score : -score; }
 
-bool cache_matches(const EvalCacheEntry& e, uint64_t key) {
-    return (e.score_and_key >> 16) == ((key >> 16) & 0xffff) && e.key_high == uint32_t(key >> 32);
+// An entry read as one word: the score in the low 16 bits, key bits 16-63
+// above, one compare for the match.
+static_assert(std::endian::native == std::endian::little && sizeof(EvalCacheEntry) == 8);
+uint64_t cache_word(const EvalCacheEntry& e) {
+    uint64_t w;
+    std::memcpy(&w, &e, sizeof w);
+    return w;
+}
+bool cache_matches(const EvalCacheEntry& e, uint64_t key) { return ((cache_word(e) ^ key) >> 16) == 0; }
+void store_in_cache(EvalCacheEntry& e, uint64_t key, int16_t score) {
+    const uint64_t w = (key & ~uint64_t(0xffff)) | uint16_t(score);
+    std::memcpy(&e, &w, sizeof w);
 }
 
 // Keeps the largest recent positional gain of a quiet move for the side that
@@ -61,8 +72,7 @@ template <Color C> void update_move_gain(Move move) {
 
 template <Color C> void take_cached_score(const EvalCacheEntry& e, int material) {
     pos->lazy_margin = 0;
-    compute_attack_maps();
-    pos->eval_score = int16_t(uint16_t(e.score_and_key));
+    pos->eval_score = int16_t(uint16_t(cache_word(e)));
     pos->positional_score = from_white<C>(pos->eval_score) - material;
 }
 
@@ -102,7 +112,7 @@ template <Color C> bool early_exit(int32_t lo, int32_t hi, Move move, int materi
 }
 
 // The whole evaluation, White's view.
-int full_score(MaterialInfo mat, PawnEntry* entry) {
+[[gnu::always_inline]] inline int full_score(MaterialInfo mat, PawnEntry* entry) {
     make_pawn_entry_current(entry);
     PackedScore w = pos->psq_score + entry->pawn_score;
     w += evaluate_pieces(entry);
@@ -117,39 +127,52 @@ int full_score(MaterialInfo mat, PawnEntry* entry) {
     return o;
 }
 
-template <Color C> void evaluate_side(int32_t lo, int32_t hi, Move move) {
-    PawnEntry* entry = pawn_entry_slot(pos->pawn_key);
-    __builtin_prefetch(entry);
-    MaterialInfo mat = material_lookup();
-    EvalCacheEntry& cached = eval_cache_slot(pos->hash_key);
-    if (cache_matches(cached, pos->hash_key)) {
-        take_cached_score<C>(cached, mat.value);
-        update_move_gain<C>(move);
-        return;
-    }
-    if (phase_of(pos->material_index) == 0) {
-        evaluate_pawn_ending<C>(mat.value, mat.scale, entry);
-        // The pawn-ending evaluator sets only eval_score; the children's
-        // estimate and gain upkeep need the record's positional score too.
-        pos->positional_score = from_white<C>(pos->eval_score) - mat.value;
-        pos->lazy_margin = 0;
-        return;
-    }
-    if (early_exit<C>(lo, hi, move, mat.value)) return;
+// The full evaluation's path, out of line, so that the paths ending in a
+// cached score, an estimate or the pawn-ending evaluator keep nothing across
+// a call: each ends in a jump to its last callee.
+template <Color C> [[gnu::noinline]] void evaluate_fully(MaterialInfo mat, PawnEntry* entry, Move move) {
     int o = full_score(mat, entry);
     pos->eval_score = from_white<C>(o);
     pos->positional_score = o - mat.value;
     pos->lazy_margin = 0;
-    cached.score_and_key = uint32_t(pos->hash_key & 0xffff0000u) | uint16_t(pos->eval_score);
-    cached.key_high = uint32_t(pos->hash_key >> 32);
+    store_in_cache(eval_cache_slot(pos->hash_key), pos->hash_key, int16_t(pos->eval_score));
     update_move_gain<C>(move);
+}
+
+template <Color C> [[gnu::always_inline]] inline void evaluate_side(MaterialInfo mat, PawnEntry* entry, int32_t lo,
+                                                                    int32_t hi, Move move) {
+    const EvalCacheEntry& cached = eval_cache_slot(pos->hash_key);
+    if (cache_matches(cached, pos->hash_key)) {
+        take_cached_score<C>(cached, mat.value);
+        update_move_gain<C>(move);
+        compute_attack_maps();
+        return;
+    }
+    // The pawn-ending evaluator fills the whole record itself.
+    if (phase_of(pos->material_index) == 0) return evaluate_pawn_ending<C>(mat.value, mat.scale, entry);
+    if (early_exit<C>(lo, hi, move, mat.value)) return;
+    evaluate_fully<C>(mat, entry, move);
+}
+
+// A set of pieces outside the material table: its lookup is a call, which
+// the common path is spared.
+template <Color C> [[gnu::noinline]] void evaluate_outside(PawnEntry* entry, int32_t lo, int32_t hi, Move move) {
+    evaluate_side<C>(material_lookup_outside(), entry, lo, hi, move);
+}
+
+template <Color C> void evaluate_for(int32_t lo, int32_t hi, Move move) {
+    PawnEntry* entry = pawn_entry_slot(pos->pawn_key);
+    __builtin_prefetch(entry);
+    if (material_outside_table()) [[unlikely]]
+        return evaluate_outside<C>(entry, lo, hi, move);
+    evaluate_side<C>(material_table_lookup(), entry, lo, hi, move);
 }
 
 }  // namespace
 
 void evaluate(int32_t lo, int32_t hi, Move move) {
     if (board.side_to_move == White)
-        evaluate_side<White>(lo, hi, move);
+        evaluate_for<White>(lo, hi, move);
     else
-        evaluate_side<Black>(lo, hi, move);
+        evaluate_for<Black>(lo, hi, move);
 }

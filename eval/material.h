@@ -51,17 +51,22 @@ struct MaterialInfo {
 // The lookup for a signature marked outside the table (or too large for it).
 MaterialInfo material_lookup_outside();
 
+// The outside bit makes the word too large for the table, and so does the
+// signature of a set-up position with more than eight pawns a side.
+inline bool material_outside_table() { return pos->material_index >= MaterialIndex(MATERIAL_TABLE_SIZE) << 8; }
+// The lookup of a signature within the table; writes eval_flags.
+inline MaterialInfo material_table_lookup() {
+    const MaterialEntry& e = material_table[pos->material_index >> 8];
+    pos->eval_flags = e.flags;
+    return {e.value, e.scale};
+}
+
 // Material value and scale of the current position; writes eval_flags and may
 // clear MATERIAL_OUTSIDE of the current record.
 inline MaterialInfo material_lookup() {
-    MaterialIndex mi = pos->material_index;
-    // The outside bit makes the word too large for the table, and so does the
-    // signature of a set-up position with more than eight pawns a side.
-    if (mi >= MaterialIndex(MATERIAL_TABLE_SIZE) << 8) [[unlikely]]
+    if (material_outside_table()) [[unlikely]]
         return material_lookup_outside();
-    const MaterialEntry& e = material_table[mi >> 8];
-    pos->eval_flags = e.flags;
-    return {e.value, e.scale};
+    return material_table_lookup();
 }
 
 // Simple material count from the bitboards, for sets the table cannot hold.

@@ -91,6 +91,9 @@ template <Color C> void evaluate_pawn_ending(int material_value, int scale, Pawn
             v = kpk_wins<T>(kpk_defender_to_move) ? psq_endgame - 75 * relative_rank<T>(lsb(pieces<T>(PAWN))) - 250 : 0;
     }
     pos->eval_score = v;
+    // The children's estimate and gain upkeep need the positional score too.
+    pos->positional_score = (C == White ? v : -v) - material_value;
+    pos->lazy_margin = 0;
 }
 
 template void evaluate_pawn_ending<White>(int, int, PawnEntry*);

@@ -36,10 +36,12 @@ void free_pawn_hash() {
 // ---------------------------------------------------------------------------
 // King shelter
 
+// Rank indices from the king's side; 7, where no pawn of either colour can
+// stand, means none on the file, and its entries are those of rank 0.
 struct ShelterRecord {
     Bitboard files[3];  // from the nearer board edge inwards
-    uint8_t own[3][8];  // indexed by the own pawn's rank index, 0 = none
-    uint8_t storm[3][8];  // indexed by the enemy pawn's rank index, 0 = none
+    uint8_t own[3][8];  // by the own pawn's rank index
+    uint8_t storm[3][8][8];  // by the own and then the enemy pawn's rank index
     uint8_t diag[8];
     uint8_t untouched_sum;  // own terms adding up to this mean an unmoved shelter...
     uint8_t untouched_value;  // ...which still costs this much
@@ -70,18 +72,25 @@ static constexpr int SHELTER_FILES[8][3] = {
     {0, 1, 2}, {0, 1, 2}, {1, 2, 3}, {2, 3, 4}, {5, 4, 3}, {6, 5, 4}, {7, 6, 5}, {7, 6, 5},
 };
 
+// A rank index of the shelter records (7 for none) as the tables above write it (0).
+static constexpr int none_is_0(int r) { return r == 7 ? 0 : r; }
+
 void build_shelter_tables() {
     for (int f = 0; f < 8; ++f) {
         ShelterRecord& rec = shelter_table[f];
         for (int i = 0; i < 3; ++i) {
             rec.files[i] = file_bb(SHELTER_FILES[f][i]);
             for (int r = 0; r < 8; ++r) {
-                rec.own[i][r] = SHELTER_OWN[i][r];
-                rec.storm[i][r] = SHELTER_STORM[i][r];
+                rec.own[i][r] = SHELTER_OWN[i][none_is_0(r)];
+                // An enemy pawn stopped right in front of the own pawn storms at half strength.
+                for (int e = 0; e < 8; ++e) {
+                    const int storm = SHELTER_STORM[i][none_is_0(e)];
+                    rec.storm[i][r][e] = uint8_t(none_is_0(e) == none_is_0(r) + 1 ? storm / 2 : storm);
+                }
             }
         }
         const int edge = f < 4 ? f : 7 - f;
-        for (int r = 0; r < 8; ++r) rec.diag[r] = SHELTER_DIAG[edge][r];
+        for (int r = 0; r < 8; ++r) rec.diag[r] = SHELTER_DIAG[edge][none_is_0(r)];
         rec.untouched_sum = 0;
         rec.untouched_value = 10;
     }
@@ -96,27 +105,25 @@ void build_shelter_tables() {
 }
 
 // Rank index, from colour C's side, of the pawn of b nearest to C's first
-// rank; 0 when b is empty.
-template <Color C> static int home_rank(Bitboard b) { return b ? relative_rank<C>(nearest_to_home<C>(b)) : 0; }
+// rank; 7 when b is empty: the square beyond is on that rank, and no pawn.
+template <Color C> static int home_rank(Bitboard b) {
+    constexpr Bitboard beyond = C == White ? bit(63) : bit(0);
+    return relative_rank<C>(nearest_to_home<C>(b | beyond));
+}
 
 template <Color C> int king_shelter(Square k) {
     const ShelterRecord& rec = shelter_table[file_of(k)];
     const Bitboard own = pieces<C>(PAWN) & ranks_from<C>(rank_of(k));
     const Bitboard enemy = pieces<Them<C>>(PAWN);
-    int own_rank[3], enemy_rank[3];
+    int own_rank[3];
     int s = 0;
     for (int i = 0; i < 3; ++i) {
         own_rank[i] = home_rank<C>(own & rec.files[i]);
-        enemy_rank[i] = home_rank<C>(enemy & rec.files[i]);
         s += rec.own[i][own_rank[i]];
     }
     if (s == rec.untouched_sum) s = rec.untouched_value;
     s += rec.diag[home_rank<C>(own & inner_diagonal[k])];
-    for (int i = 0; i < 3; ++i) {
-        const int storm = rec.storm[i][enemy_rank[i]];
-        // An enemy pawn stopped right in front of the own pawn storms at half strength.
-        s += enemy_rank[i] == own_rank[i] + 1 ? storm / 2 : storm;
-    }
+    for (int i = 0; i < 3; ++i) s += rec.storm[i][own_rank[i]][home_rank<C>(enemy & rec.files[i])];
     return s;
 }
 
@@ -268,15 +275,21 @@ template <Color C> static PackedScore pawn_structure(PawnEntry* e) {
     const int light = weight_sum(own & ~DARK_SQUARES) + weight_sum(blocked & ~DARK_SQUARES);
     const int dark = weight_sum(own & DARK_SQUARES) + weight_sum(blocked & DARK_SQUARES);
 
+    // Every term below is made of these three fills (a step commutes with a
+    // fill); the other colour's call makes the same ones of the same sets.
+    const Bitboard own_rear = rear_fill<C>(own), own_front = front_fill<C>(own), enemy_rear = rear_fill<C>(enemy);
+
     // A pawn two files from another on its rank, with no own pawn between
     // them on that rank or ahead of it.
-    const Bitboard gapped = own & ((own & ~(file_bb(6) | file_bb(7))) << 2) & ~((rear_fill<C>(own) & ~FILE_H) << 1);
+    const Bitboard gapped = own & ((own & ~(file_bb(6) | file_bb(7))) << 2) & ~((own_rear & ~FILE_H) << 1);
     score += popcount(gapped) * pack_score(-1, -2);
 
-    const Bitboard closed = own & rear_fill<C>(pawn_step<T>(own | enemy));
-    const Bitboard doubled = own & (rear_fill<C>(pawn_step<T>(own)) | front_fill<C>(pawn_step<C>(own)));
+    // Closed: a pawn of either colour ahead on the file; doubled: an own pawn
+    // ahead or behind.
+    const Bitboard closed = own & pawn_step<T>(own_rear | enemy_rear);
+    const Bitboard doubled = own & (pawn_step<T>(own_rear) | pawn_step<C>(own_front));
     const Bitboard isolated = own & ~files_of_set((files << 1) | (files >> 1));
-    const Bitboard unsupported = own & ~beside(front_fill<C>(own));
+    const Bitboard unsupported = own & ~beside(own_front);
     // The stop square: one step when an own pawn stands diagonally ahead, two
     // when one stands two ranks ahead on a neighbouring file, else three.
     const Bitboard one_step = own & pawn_attack_set<T>(own);

@@ -47,7 +47,7 @@ Bitboard anti_bit[64], anti_clear[64];
 Bitboard diag_bit[64], diag_clear[64];
 OccupancyBits occupancy_bits[64];
 
-int anti_turn[64], diag_turn[64];
+int rank_turn[64], anti_turn[64], diag_turn[64];
 
 Bitboard rank_attacks[64][64], file_attacks[64][64];
 Bitboard anti_attacks[64][64], diag_attacks[64][64];
@@ -112,9 +112,9 @@ int lines_of(const uint8_t* map, bool diagonal, Line* lines) {
     return count;
 }
 
-// Fills one sliding table and, for the diagonals, its turn table. Bit k of
-// the 6-bit index is line position k + 1; the end squares are always reached
-// when the path is clear.
+// Fills one sliding table and its turn table (none for the files, whose turn
+// is computed). Bit k of the 6-bit index is line position k + 1; the end
+// squares are always reached when the path is clear.
 void build_sliding(const uint8_t* map, bool diagonal, Bitboard table[64][64], int* turn) {
     Line lines[15];
     const int count = lines_of(map, diagonal, lines);
@@ -243,7 +243,7 @@ void build_check_tables() {
 
 void init_tables() {
     build_masks();
-    build_sliding(identity_map(), false, rank_attacks, nullptr);
+    build_sliding(identity_map(), false, rank_attacks, rank_turn);
     build_sliding(FILES_MAP, false, file_attacks, nullptr);
     build_sliding(ANTI_MAP, true, anti_attacks, anti_turn);
     build_sliding(DIAG_MAP, true, diag_attacks, diag_turn);

@@ -28,10 +28,11 @@ extern OccupancyBits occupancy_bits[64];
 // the byte offset of its row, and the square picks the entry in the row with
 // no arithmetic of its own. The rotation that brings a square's slice there
 // (the slice starts one bit above the line's first square) is computed from
-// the square for ranks and files and read from a table for the diagonals;
-// a rotation count is taken modulo 64, so even the last one-square diagonal,
-// whose slice would start at bit 64, needs no special case.
-extern int anti_turn[64], diag_turn[64];
+// the square for files, where one address computation gives it, and read
+// from a table for the others; a rotation count is taken modulo 64, so even
+// the last one-square diagonal, whose slice would start at bit 64, needs no
+// special case.
+extern int rank_turn[64], anti_turn[64], diag_turn[64];
 
 extern Bitboard rank_attacks[64][64], file_attacks[64][64];
 extern Bitboard anti_attacks[64][64], diag_attacks[64][64];
@@ -62,9 +63,8 @@ template <Color C> inline Bitboard pawn_attacks(Square s) {
 // The row index of the slice that a rotation by turn brings to bits 9-14.
 inline unsigned slice_at(Bitboard occupancy, int turn) { return unsigned(std::rotr(occupancy, turn) >> 9) & 63; }
 
-// Rank r starts at bit 8 r and file f at bit 8 f of their occupancies, so the
-// turns are 8 r - 8 and 8 f - 8, modulo 64.
-inline Bitboard rank_attacks_of(Square s) { return rank_attacks[slice_at(board.occupied, (s - 8) & 56)][s]; }
+// File f starts at bit 8 f of its occupancy, so its turn is 8 f - 8, modulo 64.
+inline Bitboard rank_attacks_of(Square s) { return rank_attacks[slice_at(board.occupied, rank_turn[s])][s]; }
 inline Bitboard file_attacks_of(Square s) { return file_attacks[slice_at(board.occupied_files, (8 * s - 8) & 63)][s]; }
 inline Bitboard anti_attacks_of(Square s) { return anti_attacks[slice_at(board.occupied_anti, anti_turn[s])][s]; }
 inline Bitboard diag_attacks_of(Square s) { return diag_attacks[slice_at(board.occupied_diag, diag_turn[s])][s]; }

@@ -56,6 +56,8 @@ TEST(AttackTables, RotationMapsArePermutationsWithConsecutiveLines) {
     EXPECT_EQ(DIAG_MAP[sq("h8")], 35);
     EXPECT_EQ(diag_turn[sq("g1")], 2 - 9 + 64);  // the g1-h2 slice starts at bit 2
     EXPECT_EQ(anti_turn[sq("e4")], 29 - 9);
+    EXPECT_EQ(rank_turn[sq("c1")], 1 - 9 + 64);
+    EXPECT_EQ(rank_turn[sq("c8")], 57 - 9);
 }
 
 // Every sliding lookup against a ray walk, on many random occupancies: the

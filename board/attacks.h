@@ -60,14 +60,27 @@ template <Color C> inline Bitboard pawn_attacks(Square s) {
     return C == White ? white_pawn_attacks[s] : black_pawn_attacks[s];
 }
 
-// The row index of the slice that a rotation by turn brings to bits 9-14.
-inline unsigned slice_at(Bitboard occupancy, int turn) { return unsigned(std::rotr(occupancy, turn) >> 9) & 63; }
+// The byte offset of the row picked by the slice that a rotation by turn
+// brings to bits 9-14, and the square's entry in that row: written as byte
+// arithmetic so that every compiler folds the offset into the load's address.
+inline unsigned slice_offset(Bitboard occupancy, int turn) { return unsigned(std::rotr(occupancy, turn)) & (63 << 9); }
+inline Bitboard sliding_entry(const Bitboard (&table)[64][64], unsigned offset, Square s) {
+    return reinterpret_cast<const Bitboard*>(reinterpret_cast<const char*>(table) + offset)[s];
+}
 
 // File f starts at bit 8 f of its occupancy, so its turn is 8 f - 8, modulo 64.
-inline Bitboard rank_attacks_of(Square s) { return rank_attacks[slice_at(board.occupied, rank_turn[s])][s]; }
-inline Bitboard file_attacks_of(Square s) { return file_attacks[slice_at(board.occupied_files, (8 * s - 8) & 63)][s]; }
-inline Bitboard anti_attacks_of(Square s) { return anti_attacks[slice_at(board.occupied_anti, anti_turn[s])][s]; }
-inline Bitboard diag_attacks_of(Square s) { return diag_attacks[slice_at(board.occupied_diag, diag_turn[s])][s]; }
+inline Bitboard rank_attacks_of(Square s) {
+    return sliding_entry(rank_attacks, slice_offset(board.occupied, rank_turn[s]), s);
+}
+inline Bitboard file_attacks_of(Square s) {
+    return sliding_entry(file_attacks, slice_offset(board.occupied_files, (8 * s - 8) & 63), s);
+}
+inline Bitboard anti_attacks_of(Square s) {
+    return sliding_entry(anti_attacks, slice_offset(board.occupied_anti, anti_turn[s]), s);
+}
+inline Bitboard diag_attacks_of(Square s) {
+    return sliding_entry(diag_attacks, slice_offset(board.occupied_diag, diag_turn[s]), s);
+}
 
 inline Bitboard rook_attacks(Square s) { return rank_attacks_of(s) | file_attacks_of(s); }
 inline Bitboard bishop_attacks(Square s) { return anti_attacks_of(s) | diag_attacks_of(s); }

@@ -47,7 +47,7 @@ Bitboard anti_bit[64], anti_clear[64];
 Bitboard diag_bit[64], diag_clear[64];
 OccupancyBits occupancy_bits[64];
 
-int rank_shift[64], file_shift[64], anti_shift[64], diag_shift[64];
+int rank_turn[64], anti_turn[64], diag_turn[64];
 
 Bitboard rank_attacks[64][64], file_attacks[64][64];
 Bitboard anti_attacks[64][64], diag_attacks[64][64];
@@ -112,18 +112,17 @@ int lines_of(const uint8_t* map, bool diagonal, Line* lines) {
     return count;
 }
 
-// Fills one sliding table and its shift table. Bit k of the 6-bit index is
-// line position k + 1; the end squares are always reached when the path is clear.
-void build_sliding(const uint8_t* map, bool diagonal, Bitboard table[64][64], int shift[64]) {
+// Fills one sliding table and its turn table (none for the files, whose turn
+// is computed). Bit k of the 6-bit index is line position k + 1; the end
+// squares are always reached when the path is clear.
+void build_sliding(const uint8_t* map, bool diagonal, Bitboard table[64][64], int* turn) {
     Line lines[15];
     const int count = lines_of(map, diagonal, lines);
     for (int n = 0; n < count; ++n) {
         const Line& line = lines[n];
         for (int p = 0; p < line.length; ++p) {
             const Square s = line.squares[p];
-            // The last line (h8 or a8 alone) would need a shift of 64, out of
-            // range in C++; its row is empty, so any index does.
-            shift[s] = std::min(line.start + 1, 63);
+            if (turn) turn[s] = (line.start + 1 - 9) & 63;
             for (int index = 0; index < 64; ++index) {
                 Bitboard reach = 0;
                 for (int q = p + 1; q < line.length; ++q) {
@@ -134,7 +133,7 @@ void build_sliding(const uint8_t* map, bool diagonal, Bitboard table[64][64], in
                     reach |= bit(line.squares[q]);
                     if (q > 0 && (index >> (q - 1) & 1)) break;
                 }
-                table[s][index] = reach;
+                table[index][s] = reach;
             }
         }
     }
@@ -244,10 +243,10 @@ void build_check_tables() {
 
 void init_tables() {
     build_masks();
-    build_sliding(identity_map(), false, rank_attacks, rank_shift);
-    build_sliding(FILES_MAP, false, file_attacks, file_shift);
-    build_sliding(ANTI_MAP, true, anti_attacks, anti_shift);
-    build_sliding(DIAG_MAP, true, diag_attacks, diag_shift);
+    build_sliding(identity_map(), false, rank_attacks, rank_turn);
+    build_sliding(FILES_MAP, false, file_attacks, nullptr);
+    build_sliding(ANTI_MAP, true, anti_attacks, anti_turn);
+    build_sliding(DIAG_MAP, true, diag_attacks, diag_turn);
     build_fixed_patterns();
     build_lines();
     build_check_tables();

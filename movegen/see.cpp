@@ -2,9 +2,6 @@
 // sides have exchanged on the destination, cheapest attacker first?
 #include "movegen/see.h"
 
-#include <cstddef>
-#include <cstring>
-
 #include "board/attacks.h"
 #include "eval/attack_maps.h"
 
@@ -17,19 +14,15 @@ constexpr int THEIR_KING_VALUE = 12345, OUR_KING_VALUE = 23456;
 // Above this the opponent's last capturer was its king.
 constexpr int KING_TOOK = 6174;
 
-// Per line kind (anti-diagonal, diagonal, rank, file): where the Board keeps
-// its rotated occupancy, and the shifts and the attack table that read it.
-constexpr size_t LINE_OCCUPANCY[4] = {offsetof(Board, occupied_anti), offsetof(Board, occupied_diag),
-                                      offsetof(Board, occupied), offsetof(Board, occupied_files)};
-constexpr const int* LINE_SHIFT[4] = {anti_shift, diag_shift, rank_shift, file_shift};
-constexpr const Bitboard (*LINE_TABLE[4])[64] = {anti_attacks, diag_attacks, rank_attacks, file_attacks};
-
-// Attacks from s along one line kind on the current occupancy, looked up by
-// kind rather than through a jump on it.
+// Attacks from s along one line kind (anti-diagonal, diagonal, rank, file)
+// on the current occupancy.
 inline Bitboard line_attacks(int kind, Square s) {
-    Bitboard occupancy;
-    std::memcpy(&occupancy, reinterpret_cast<const char*>(&board) + LINE_OCCUPANCY[kind], sizeof occupancy);
-    return LINE_TABLE[kind][s][(occupancy >> LINE_SHIFT[kind][s]) & 63];
+    switch (kind) {
+    case 0: return anti_attacks_of(s);
+    case 1: return diag_attacks_of(s);
+    case 2: return rank_attacks_of(s);
+    default: return file_attacks_of(s);
+    }
 }
 
 // Sliders of both colours that move along lines of the given kind; both

@@ -54,8 +54,10 @@ TEST(AttackTables, RotationMapsArePermutationsWithConsecutiveLines) {
     EXPECT_EQ(ANTI_MAP[sq("h1")], 35);
     EXPECT_EQ(DIAG_MAP[sq("a1")], 28);
     EXPECT_EQ(DIAG_MAP[sq("h8")], 35);
-    EXPECT_EQ(diag_shift[sq("g1")], 2);
-    EXPECT_EQ(anti_shift[sq("e4")], 29);
+    EXPECT_EQ(diag_turn[sq("g1")], 2 - 9 + 64);  // the g1-h2 slice starts at bit 2
+    EXPECT_EQ(anti_turn[sq("e4")], 29 - 9);
+    EXPECT_EQ(rank_turn[sq("c1")], 1 - 9 + 64);
+    EXPECT_EQ(rank_turn[sq("c8")], 57 - 9);
 }
 
 // Every sliding lookup against a ray walk, on many random occupancies: the
@@ -96,17 +98,17 @@ struct TableCase {
 
 TEST(AttackTables, PatternEntries) {
     const TableCase cases[] = {
-        {"rank a1 empty", rank_attacks[sq("a1")][0], squares_bb({"b1", "c1", "d1", "e1", "f1", "g1", "h1"})},
-        {"rank a1 b1 occupied", rank_attacks[sq("a1")][1], squares_bb({"b1"})},
-        {"rank d5 c5,g5 occupied", rank_attacks[sq("d5")][0b100010], squares_bb({"c5", "e5", "f5", "g5"})},
-        {"file a1 empty", file_attacks[sq("a1")][0], squares_bb({"a2", "a3", "a4", "a5", "a6", "a7", "a8"})},
-        {"file a1 bit 0 is a7", file_attacks[sq("a1")][1], squares_bb({"a2", "a3", "a4", "a5", "a6", "a7"})},
-        {"diag a1 empty", diag_attacks[sq("a1")][0], squares_bb({"b2", "c3", "d4", "e5", "f6", "g7", "h8"})},
-        {"anti a1 empty", anti_attacks[sq("a1")][0], 0},
-        {"anti h8 any index", anti_attacks[sq("h8")][63], 0},
-        {"diag a8 any index", diag_attacks[sq("a8")][17], 0},
-        {"diag h1 any index", diag_attacks[sq("h1")][5], 0},
-        {"anti b1 short line ignores upper bits", anti_attacks[sq("b1")][63], squares_bb({"a2"})},
+        {"rank a1 empty", rank_attacks[0][sq("a1")], squares_bb({"b1", "c1", "d1", "e1", "f1", "g1", "h1"})},
+        {"rank a1 b1 occupied", rank_attacks[1][sq("a1")], squares_bb({"b1"})},
+        {"rank d5 c5,g5 occupied", rank_attacks[0b100010][sq("d5")], squares_bb({"c5", "e5", "f5", "g5"})},
+        {"file a1 empty", file_attacks[0][sq("a1")], squares_bb({"a2", "a3", "a4", "a5", "a6", "a7", "a8"})},
+        {"file a1 bit 0 is a7", file_attacks[1][sq("a1")], squares_bb({"a2", "a3", "a4", "a5", "a6", "a7"})},
+        {"diag a1 empty", diag_attacks[0][sq("a1")], squares_bb({"b2", "c3", "d4", "e5", "f6", "g7", "h8"})},
+        {"anti a1 empty", anti_attacks[0][sq("a1")], 0},
+        {"anti h8 any index", anti_attacks[63][sq("h8")], 0},
+        {"diag a8 any index", diag_attacks[17][sq("a8")], 0},
+        {"diag h1 any index", diag_attacks[5][sq("h1")], 0},
+        {"anti b1 short line ignores upper bits", anti_attacks[63][sq("b1")], squares_bb({"a2"})},
         {"knight a1", knight_attacks[sq("a1")], squares_bb({"b3", "c2"})},
         {"knight h8", knight_attacks[sq("h8")], squares_bb({"g6", "f7"})},
         {"knight g2 no wrap", knight_attacks[sq("g2")], squares_bb({"e1", "e3", "f4", "h4"})},

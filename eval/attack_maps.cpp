@@ -26,7 +26,6 @@ template <Color C> SideAttacks side_attacks() {
     const Square own_king = king_square<C>(), k = king_square<Them<C>>();
     SideAttacks side;
     side.attacks = king_attacks[own_king];
-    side.checkers = king_attacks[own_king] & bit(k) ? bit(own_king) : 0;
     side.blockers = 0;
     for (Bitboard b = pieces<C>(KNIGHT); b;) side.attacks |= knight_attacks[pop_lsb(b)];
     const Bitboard queens = pieces<C>(QUEEN);
@@ -34,9 +33,11 @@ template <Color C> SideAttacks side_attacks() {
     for (Bitboard b = pieces<C>(ROOK) | queens; b;) side.attacks |= rook_attacks(pop_lsb(b));
     const Bitboard pawns = pieces<C>(PAWN);
     side.attacks |= pawn_attack_set<C>(pawns);
-    // The enemy pawn attack pattern from the king square finds C's checking
-    // pawns, the knight pattern its checking knights.
-    side.checkers |= (pawns & pawn_attacks<Them<C>>(k)) | (pieces<C>(KNIGHT) & knight_attacks[k]);
+    // The patterns from the enemy king's square find C's checking men: the
+    // enemy pawn pattern its pawns, the knight pattern its knights, the king
+    // pattern its king (never there in a legal position).
+    side.checkers = (pawns & pawn_attacks<Them<C>>(k)) | (pieces<C>(KNIGHT) & knight_attacks[k]) |
+        (pieces<C>(KING) & king_attacks[k]);
     sliders_on_king<C>(k, side.checkers, side.blockers, [](Square, Square, bool) {});
     return side;
 }

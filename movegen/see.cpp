@@ -2,6 +2,8 @@
 // sides have exchanged on the destination, cheapest attacker first?
 #include "movegen/see.h"
 
+#include <array>
+
 #include "board/attacks.h"
 #include "eval/attack_maps.h"
 
@@ -14,15 +16,24 @@ constexpr int THEIR_KING_VALUE = 12345, OUR_KING_VALUE = 23456;
 // Above this the opponent's last capturer was its king.
 constexpr int KING_TOOK = 6174;
 
-// Attacks from s along one line kind (anti-diagonal, diagonal, rank, file)
-// on the current occupancy.
+// A file's turn, as the file look-up computes it, in a table like the others'.
+constexpr std::array<int, 64> FILE_TURN = [] {
+    std::array<int, 64> turn{};
+    for (int s = 0; s < 64; ++s) turn[s] = (8 * s - 8) & 63;
+    return turn;
+}();
+
+// Per line kind (anti-diagonal, diagonal, rank, file): its occupancy word
+// in Board, its turns and its table, so that the kind selects by index.
+constexpr Bitboard Board::*LINE_OCCUPANCY[4] = {
+    &Board::occupied_anti, &Board::occupied_diag, &Board::occupied, &Board::occupied_files};
+constexpr const int* LINE_TURN[4] = {anti_turn, diag_turn, rank_turn, FILE_TURN.data()};
+constexpr const Bitboard (*LINE_TABLE[4])[64][64] = {&anti_attacks, &diag_attacks, &rank_attacks, &file_attacks};
+
+// Attacks from s along one line kind on the current occupancy.
 inline Bitboard line_attacks(int kind, Square s) {
-    switch (kind) {
-    case 0: return anti_attacks_of(s);
-    case 1: return diag_attacks_of(s);
-    case 2: return rank_attacks_of(s);
-    default: return file_attacks_of(s);
-    }
+    const Bitboard occupancy = board.*LINE_OCCUPANCY[kind];
+    return sliding_entry(*LINE_TABLE[kind], slice_offset(occupancy, LINE_TURN[kind][s]), s);
 }
 
 // Sliders of both colours that move along lines of the given kind; both

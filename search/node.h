@@ -5,12 +5,14 @@
 #pragma once
 
 #include <type_traits>
+#include <utility>
 
 #include "board/keys.h"
 #include "board/makemove.h"
 #include "eval/evaluate.h"
 #include "eval/material.h"
 #include "movegen/legality.h"
+#include "movegen/move_bits.h"
 #include "movegen/movegen.h"
 #include "movegen/picker.h"
 #include "search/draw_rules.h"
@@ -245,24 +247,29 @@ inline void punish_quiet(Move m, int depth) {
 // Orders an evasion list for the nodes in check: words above 0x80000000
 // (captures, or moves already put first) keep their value; a quiet evasion
 // gets its killer rank or its history (AND history_mask) in bits 15-30.
-// Then the whole list is sorted by word, largest first.
-inline void order_evasions(Move* first, Move* end, uint32_t history_mask) {
-    for (Move* m = first; m < end; ++m) {
-        if (*m > 0x80000000u) continue;
-        const Move id = *m & MOVE_IDENTITY;
-        if (id == pos->killer1)
-            *m |= 0x7fff8000u;
-        else if (id == pos->killer2)
-            *m |= 0x7fff0000u;
-        else
-            *m |= Move(history_of(*m) & history_mask) << 15;
+// Then the whole list is sorted by word, largest first: by rank (the words
+// are distinct moves), or, for two words, by one swap. Out of line, so that
+// the keys are not in every node's frame.
+[[gnu::noinline]] inline void order_evasions(Move* first, Move* end, uint32_t history_mask) {
+    int32_t keys[RANK_LEAD + MAX_MOVES + RANK_TRAIL];
+    const int count = int(end - first);
+    for (int i = 0; i < count; ++i) {
+        Move& m = first[i];
+        if (m <= 0x80000000u) {
+            const Move id = m & MOVE_IDENTITY;
+            if (id == pos->killer1)
+                m |= 0x7fff8000u;
+            else if (id == pos->killer2)
+                m |= 0x7fff0000u;
+            else
+                m |= Move(history_of(m) & history_mask) << 15;
+        }
+        keys[RANK_LEAD + i] = rank_key(m);
     }
-    for (Move* m = first + 1; m < end; ++m) {
-        const Move w = *m;
-        Move* p = m;
-        for (; p > first && p[-1] < w; --p) *p = p[-1];
-        *p = w;
-    }
+    if (count >= 3)
+        place_by_rank(keys, count, first);
+    else if (count == 2 && first[0] < first[1])
+        std::swap(first[0], first[1]);
 }
 
 // Moves of a zero-window node in check: the hash move alone first; only if

@@ -69,11 +69,13 @@ inline Bitboard sliding_entry(const Bitboard (&table)[64][64], unsigned offset, 
 }
 
 // File f starts at bit 8 f of its occupancy, so its turn is 8 f - 8, modulo 64.
+constexpr int file_turn(Square s) { return (8 * s - 8) & 63; }
+
 inline Bitboard rank_attacks_of(Square s) {
     return sliding_entry(rank_attacks, slice_offset(board.occupied, rank_turn[s]), s);
 }
 inline Bitboard file_attacks_of(Square s) {
-    return sliding_entry(file_attacks, slice_offset(board.occupied_files, (8 * s - 8) & 63), s);
+    return sliding_entry(file_attacks, slice_offset(board.occupied_files, file_turn(s)), s);
 }
 inline Bitboard anti_attacks_of(Square s) {
     return sliding_entry(anti_attacks, slice_offset(board.occupied_anti, anti_turn[s]), s);

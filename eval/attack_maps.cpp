@@ -1,6 +1,7 @@
 #include "eval/attack_maps.h"
 
 #include "board/attacks.h"
+#include "eval/masks.h"
 
 constinit PER_THREAD uint8_t white_pinner[64]{};
 constinit PER_THREAD uint8_t black_pinner[64]{};
@@ -14,13 +15,6 @@ namespace {
 struct SideAttacks {
     Bitboard attacks, checkers, blockers;
 };
-
-template <Color C> Bitboard pawn_attack_set(Bitboard pawns) {
-    if constexpr (C == White)
-        return (pawns & ~FILE_A) << 7 | (pawns & ~FILE_H) << 9;
-    else
-        return (pawns & ~FILE_A) >> 9 | (pawns & ~FILE_H) >> 7;
-}
 
 template <Color C> SideAttacks side_attacks() {
     const Square own_king = king_square<C>(), k = king_square<Them<C>>();

@@ -19,7 +19,7 @@ constexpr int KING_TOOK = 6174;
 // A file's turn, as the file look-up computes it, in a table like the others'.
 constexpr std::array<int, 64> FILE_TURN = [] {
     std::array<int, 64> turn{};
-    for (int s = 0; s < 64; ++s) turn[s] = (8 * s - 8) & 63;
+    for (int s = 0; s < 64; ++s) turn[s] = file_turn(Square(s));
     return turn;
 }();
 

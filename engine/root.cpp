@@ -387,8 +387,12 @@ void keep_legal_search_moves() {
         keep_legal_moves_listed<Black>();
 }
 
+// A stop may come while the root moves are still being gathered, before
+// the tables' order is put on them: the tables' own first move keeps the
+// result.
 Move unsearched_answer() {
     if (limits.search_move_count > 0) return limits.search_moves[0];
+    if (const Move ranked = table_best_move()) return ranked;
     if (root_moves[0] != 0) return root_moves[0] & MOVE_IDENTITY;
     return board.side_to_move == White ? first_legal_move<White>() : first_legal_move<Black>();
 }

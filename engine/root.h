@@ -18,6 +18,7 @@ void search_root();
 void keep_legal_search_moves();
 
 // The answer of a search abandoned before it scored a root move: the first
-// listed move, else the first root move in order (the first legal one when
-// the poll came before any was found). 0 when there is no legal move.
+// listed move, else the tables' first move, else the first root move in
+// order (the first legal one when the poll came before any was found). 0 when
+// there is no legal move.
 Move unsearched_answer();

@@ -40,6 +40,8 @@ static const TablebaseRootMove* ranked_move(Move m) {
     return nullptr;
 }
 
+Move table_best_move() { return in_tables ? ranked.moves[0].move : 0; }
+
 int table_rank(Move m) {
     const TablebaseRootMove* r = in_tables ? ranked_move(m) : nullptr;
     return r ? r->rank : 0;

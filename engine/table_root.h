@@ -13,6 +13,10 @@ void start_table_root();
 // The tables ranked the moves of this search's root.
 bool root_in_tables();
 
+// The move the tables rank first: the answer of a search stopped before its
+// first move was searched. 0 when the root is not in the tables.
+Move table_best_move();
+
 // The tables' rank of a root move, higher is better; 0 when the root is not
 // in the tables.
 int table_rank(Move m);

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <functional>
 #include <set>
+#include <utility>
 
 #include "tests/support/e2e_search_support.h"
 #include "tests/support/regex_support.h"
@@ -323,14 +324,21 @@ TEST_F(TablebaseSearch, SearchmovesKeepTheBestResultAmongThem) {
     EXPECT_EQ(score_of(final_info(out.lines)), "cp 0");
 }
 
-// The root moves that keep the win are the tool's winning moves.
+// The root moves that keep the win are the tool's winning moves, also when
+// the search stops before it has scored one. In the last position the first
+// move generated gives the knight away.
 TEST_F(TablebaseSearch, PlayedMoveIsOneTheToolCallsWinning) {
     if (!path_exists(VELDOR_FATHOM)) GTEST_SKIP() << "no fathom tool";
     load_shared();
-    for (const std::string& fen : {ONE_WIN, std::string("8/8/8/1n3Bk1/1B6/3K4/8/8 w - - 0 1")}) {
+    const std::pair<std::string, const char*> cases[] = {
+        {ONE_WIN, "go depth 6"},
+        {"8/8/8/1n3Bk1/1B6/3K4/8/8 w - - 0 1", "go depth 6"},
+        {"8/8/2k5/1N3B2/8/8/8/K7 w - - 0 1", "go nodes 1"},
+    };
+    for (const auto& [fen, go] : cases) {
         const FathomAnswer tool = ask_fathom(fen);
         ASSERT_EQ(tool.wdl, "Win") << fen;
-        const SearchOutcome out = search("fen " + fen, "go depth 6");
+        const SearchOutcome out = search("fen " + fen, go);
         EXPECT_TRUE(move_texts_of_san(fen, tool.winning).count(bestmove_of(out))) << fen << ": " << bestmove_of(out);
     }
 }
@@ -342,8 +350,9 @@ struct Ending {
     std::string fen;  // White to move and win
 };
 
-// The engine plays both sides at a short move time; the in-process board
-// referees. Returns how the game ended.
+// The engine plays both sides with a small node budget, so that a busy
+// machine plays the same game; the in-process board referees. Returns how
+// the game ended.
 std::string play_out(EngineProcess& engine, const std::string& fen) {
     std::string moves;
     std::vector<uint64_t> keys;
@@ -357,7 +366,7 @@ std::string play_out(EngineProcess& engine, const std::string& fen) {
         if (std::count(keys.begin(), keys.end(), pos->hash_key) >= 2) return "repetition";
         keys.push_back(pos->hash_key);
         engine.send("position " + position);
-        engine.send("go movetime 50");
+        engine.send("go nodes 20000");
         const std::vector<std::string> lines = engine.read_until("bestmove", true);
         if (lines.empty()) return "no answer";
         const std::string answer = words_of(lines.back())[1];

@@ -16,6 +16,7 @@
 #include "engine/game.h"
 #include "engine/limits.h"
 #include "engine/startup.h"
+#include "engine/threads.h"
 #include "search/tt.h"
 #include "uci/commands.h"
 #include "uci/engine_hooks.h"
@@ -58,13 +59,20 @@ static void write_all(const char* data, size_t size) {
     }
 }
 
+// The number in a line after the option's name and " value ", at most
+// limit; true when the option is not named.
+static bool value_within(const std::string& line, const char* named, long limit) {
+    const size_t at = line.find(named);
+    return at == std::string::npos || std::strtol(line.c_str() + at + std::strlen(named), nullptr, 10) <= limit;
+}
+
 // Keeps searches and tables tiny: "go" lines get a two-ply limit appended
 // (a perft count, whose last depth counts, gets two plies too), and Hash
-// values above 16 MB are not passed on.
+// values above 16 MB and Threads above 4 are not passed on: 256 helpers,
+// each with its own tables, outgrow the fuzzer's memory limit.
 static bool rewrite(std::string& line) {
     if (!line.compare(0, 2, "go")) line += line.find("perft") != std::string::npos ? " depth 2 perft 2" : " depth 2";
-    const size_t hash = line.find("name Hash value ");
-    return hash == std::string::npos || std::strtol(line.c_str() + hash + 16, nullptr, 10) <= 16;
+    return value_within(line, "name Hash value ", 16) && value_within(line, "name Threads value ", 4);
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -81,10 +89,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
     }
     inside_input = false;
+    // "quit" may have left a search whose helpers still run: they are
+    // stopped and parked before the next input starts one.
+    stop_helper_searches();
+    await_parked_helpers();
     // An input may end in the middle of a search or of its own lines.
     while (input_pending()) read_line();
     searching = false;
-    chess960 = false;  // each input starts in standard chess
+    // Each input starts in standard chess with one thread, so that an input
+    // found runs alone as it did in the run.
+    chess960 = false;
+    line = "setoption name Threads value 1";
+    dispatch_command(line.data());
     new_game();
     return 0;
 }

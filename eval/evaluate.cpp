@@ -38,8 +38,6 @@ void init_evaluation() {
 
 namespace {
 
-template <Color C> constexpr int from_white(int score) { return C == White ? score : -score; }
-
 // An entry read as one word: the score in the low 16 bits, key bits 16-63
 // above, one compare for the match.
 static_assert(std::endian::native == std::endian::little && sizeof(EvalCacheEntry) == 8);

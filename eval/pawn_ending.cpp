@@ -92,7 +92,7 @@ template <Color C> void evaluate_pawn_ending(int material_value, int scale, Pawn
     }
     pos->eval_score = v;
     // The children's estimate and gain upkeep need the positional score too.
-    pos->positional_score = (C == White ? v : -v) - material_value;
+    pos->positional_score = from_white<C>(v) - material_value;
     pos->lazy_margin = 0;
 }
 

@@ -24,18 +24,16 @@ constexpr Move scored_move(Square from, Square to, Move special, uint32_t value,
     return value << 16 | Move(marker) << 15 | special | Move(from) << 6 | Move(to);
 }
 
-// Puts held at `at`, moving the larger words after it one place toward it,
-// into a descending run that ends at a word below every move (a list's
-// terminating zero), which stops the scan without a bound test.
-inline void insert_descending(Move* at, Move held) {
-    for (; at[1] > held; ++at) *at = at[1];
-    *at = held;
-}
-
 // Sorts [begin, end) into decreasing order of the whole words, inserting from
-// the end of the list toward its start; *end is the terminating zero.
+// the end of the list toward its start. The list's terminating zero at end,
+// below every move word, stops each scan without a bound test.
 inline void sort_descending(Move* begin, Move* end) {
-    for (long i = end - begin - 2; i >= 0; --i) insert_descending(begin + i, begin[i]);
+    for (long i = end - begin - 2; i >= 0; --i) {
+        const Move held = begin[i];
+        long j = i;
+        for (; begin[j + 1] > held; ++j) begin[j] = begin[j + 1];
+        begin[j] = held;
+    }
 }
 
 // Sort keys of move words: the word with its top bit flipped, so that a
